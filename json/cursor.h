@@ -1,0 +1,58 @@
+// A cursor over a JSON value that the scanner has already validated.
+//
+// Because the text is known to be well formed, the cursor checks nothing: it finds where
+// tokens end and hands out their raw bytes. Skipping a value, however deep, is a flat loop
+// over quotes, brackets and braces.
+#ifndef ISSUE_REPORT_JSON_CURSOR_H_
+#define ISSUE_REPORT_JSON_CURSOR_H_
+
+#include <cstdint>
+#include <string_view>
+
+namespace json {
+
+enum class Kind : std::uint8_t { kString, kNumber, kBool, kNull, kObject, kArray };
+
+// Returns the word that type mismatches use for a kind: "string", "number", "bool", ...
+std::string_view kindWord(Kind kind);
+
+class Cursor {
+ public:
+  // `validated` must be exactly one complete value as the scanner accepted it.
+  explicit Cursor(std::string_view validated)
+      : p_(validated.data()), end_(validated.data() + validated.size()) {}
+
+  // Returns the kind of the value that starts at the cursor.
+  Kind peek();
+
+  // Consumes a string; returns the bytes between its quotes, escapes untouched.
+  std::string_view string();
+  // Consumes a number; returns its text as written.
+  std::string_view number();
+  // Consumes any value; returns its text as written.
+  std::string_view raw();
+  // Consumes any value.
+  void skip();
+
+  // Consumes the '{' of an object or the '[' of an array.
+  void enter() { skipWhitespace(); ++p_; }
+  // Moves to the next member of the object entered last: returns false (consuming the '}') when
+  // there is none; else consumes the key and the colon and returns the key's raw bytes in `key`.
+  bool nextMember(std::string_view& key);
+  // Moves to the next element of the array entered last: returns false (consuming the ']') when
+  // there is none.
+  bool nextElement();
+
+ private:
+  void skipWhitespace();
+  void skipString();
+  void skipContainer();
+  void skipScalar();
+
+  const char* p_;
+  const char* end_;
+};
+
+}  // namespace json
+
+#endif  // ISSUE_REPORT_JSON_CURSOR_H_

@@ -1,0 +1,67 @@
+// The scanner validates one JSON value while its bytes arrive.
+//
+// It is a state machine that can stop at any byte and resume there, so the bytes may come in
+// chunks of any size; inside a token the hot loops (strings, digits, whitespace) run over the
+// bytes at hand without returning to the dispatch. Nesting is tracked on an explicit stack,
+// never by recursion, up to kMaxDepth. The value is complete the moment the closing bracket or
+// brace of a top-level array or object is read, and for a top-level value of another kind at the
+// byte after it or at the end of the stream. The first fault ends the scan with its message.
+#ifndef ISSUE_REPORT_JSON_SCANNER_H_
+#define ISSUE_REPORT_JSON_SCANNER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+
+namespace json {
+
+inline constexpr std::size_t kMaxDepth = 10000;
+
+class Scanner {
+ public:
+  enum class Status : std::uint8_t { kNeedMore, kComplete, kFailed };
+
+  // Scans `text` from where the previous call stopped. `text` holds every byte received so
+  // far, in order (it may live at another address than before). Returns kNeedMore when every
+  // byte has been taken and the value is not complete yet.
+  Status scan(std::string_view text);
+
+  // Ends the scan at the end of the stream. Returns kComplete or kFailed.
+  Status finish();
+
+  // The complete value lies in [valueBegin(), valueEnd()) of the text; kComplete only.
+  std::size_t valueBegin() const { return value_begin_; }
+  std::size_t valueEnd() const { return value_end_; }
+
+  // The fault's message; kFailed only.
+  const base::Error& error() const { return error_; }
+
+  enum class State : std::uint8_t;  // defined in scanner.cc
+
+ private:
+  Status fail(unsigned char byte, std::string_view context);
+  Status failEof(std::string message);
+  Status complete(std::size_t end);
+
+  std::size_t pos_ = 0;
+  std::size_t value_begin_ = 0;
+  std::size_t value_end_ = 0;
+  State state_{};
+  bool started_ = false;        // a byte other than whitespace has been seen
+  bool string_is_key_ = false;  // the string being read is an object key
+  std::uint8_t literal_ = 0;    // which of true, false, null is being read
+  std::uint8_t matched_ = 0;    // letters of the literal, or hex digits of \u, read so far
+  std::string stack_;           // one byte per open container: '{' or '['
+  Status status_ = Status::kNeedMore;
+  base::Error error_;
+};
+
+// Returns the offending byte as a syntax message shows it: single-quoted, with escapes.
+std::string quoteOffendingByte(unsigned char byte);
+
+}  // namespace json
+
+#endif  // ISSUE_REPORT_JSON_SCANNER_H_

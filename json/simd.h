@@ -1,0 +1,102 @@
+// Searches over bytes sixteen at a time, for the hot loops of the scanner and the readers.
+#ifndef ISSUE_REPORT_JSON_SIMD_H_
+#define ISSUE_REPORT_JSON_SIMD_H_
+
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace json::simd {
+
+// Returns the first byte in [p, end) that is a double quote, a backslash or below 0x20, or end.
+inline const char* findStringSpecial(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i below_space = _mm_set1_epi8(0x1F);
+  for (; end - p >= 16; p += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // max(byte, 0x1F) == 0x1F exactly for the bytes 0x00 to 0x1F (unsigned).
+    const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(chunk, below_space), below_space);
+    const __m128i hits = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)), control);
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    if (mask != 0) return p + __builtin_ctz(mask);
+  }
+#endif
+  for (; p < end; ++p) {
+    const auto byte = static_cast<unsigned char>(*p);
+    if (byte == '"' || byte == '\\' || byte < 0x20) return p;
+  }
+  return end;
+}
+
+// Returns the first byte in [p, end) that is a double quote or a backslash, or end.
+inline const char* findQuoteOrBackslash(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  for (; end - p >= 16; p += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hits =
+        _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    if (mask != 0) return p + __builtin_ctz(mask);
+  }
+#endif
+  for (; p < end; ++p) {
+    if (*p == '"' || *p == '\\') return p;
+  }
+  return end;
+}
+
+// Returns the first byte in [p, end) that is a backslash or above 0x7F, or end.
+inline const char* findBackslashOrNonAscii(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i backslash = _mm_set1_epi8('\\');
+  for (; end - p >= 16; p += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(chunk, _mm_cmpeq_epi8(chunk, backslash))));
+    if (mask != 0) return p + __builtin_ctz(mask);
+  }
+#endif
+  for (; p < end; ++p) {
+    if (*p == '\\' || static_cast<unsigned char>(*p) >= 0x80) return p;
+  }
+  return end;
+}
+
+// Returns the first byte in [p, end) that is a double quote, a bracket or a brace, or end.
+inline const char* findQuoteOrBracket(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i open_bracket = _mm_set1_epi8('[');
+  const __m128i close_bracket = _mm_set1_epi8(']');
+  const __m128i open_brace = _mm_set1_epi8('{');
+  const __m128i close_brace = _mm_set1_epi8('}');
+  for (; end - p >= 16; p += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i brackets = _mm_or_si128(_mm_cmpeq_epi8(chunk, open_bracket),
+                                          _mm_cmpeq_epi8(chunk, close_bracket));
+    const __m128i braces =
+        _mm_or_si128(_mm_cmpeq_epi8(chunk, open_brace), _mm_cmpeq_epi8(chunk, close_brace));
+    const __m128i hits = _mm_or_si128(_mm_or_si128(brackets, braces), _mm_cmpeq_epi8(chunk, quote));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    if (mask != 0) return p + __builtin_ctz(mask);
+  }
+#endif
+  for (; p < end; ++p) {
+    switch (*p) {
+    case '"': case '[': case ']': case '{': case '}': return p;
+    default: break;
+    }
+  }
+  return end;
+}
+
+}  // namespace json::simd
+
+#endif  // ISSUE_REPORT_JSON_SIMD_H_

@@ -1,0 +1,24 @@
+// Turning the raw bytes of a validated JSON string into well-formed UTF-8 text.
+#ifndef ISSUE_REPORT_JSON_UNESCAPE_H_
+#define ISSUE_REPORT_JSON_UNESCAPE_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace json {
+
+// Stores into `out` the text of a string whose raw bytes (between the quotes, as the scanner
+// accepted them) are `raw`. Each escape becomes its character; a \u escape pair of a high and a
+// low surrogate becomes one character, any other \u escape of a surrogate becomes U+FFFD; every
+// byte that does not begin a well-formed UTF-8 sequence becomes U+FFFD.
+void unescapeInto(std::string_view raw, std::string& out);
+
+// Returns the value of a validated number's text when it is an integer (no fraction, no
+// exponent) within the signed 64-bit range; nullopt otherwise.
+std::optional<std::int64_t> readInt64(std::string_view text);
+
+}  // namespace json
+
+#endif  // ISSUE_REPORT_JSON_UNESCAPE_H_
