@@ -1,0 +1,34 @@
+#include "platform/fatal.h"
+
+#include <cstdio>
+#include <ctime>
+#include <unistd.h>
+
+namespace platform {
+
+LocalTime localTimeNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  if (::localtime_r(&now, &parts) == nullptr) ::gmtime_r(&now, &parts);
+  return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+          parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+}
+
+std::string fatalLine(const LocalTime& time, std::string_view message) {
+  char stamp[64];
+  const int length = std::snprintf(stamp, sizeof stamp, "%04d/%02d/%02d %02d:%02d:%02d ", time.year,
+                                   time.month, time.day, time.hour, time.minute, time.second);
+  std::string line(stamp, static_cast<std::size_t>(length));
+  line.append(message);
+  if (line.back() != '\n') line.push_back('\n');
+  return line;
+}
+
+void fatal(std::string_view message) {
+  const std::string line = fatalLine(localTimeNow(), message);
+  // One write, so the line reaches the stream whole; there is nothing to do if it fails.
+  [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+  ::_exit(1);
+}
+
+}  // namespace platform
