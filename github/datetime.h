@@ -1,9 +1,10 @@
 // The date-time of an issue's creation, read from its RFC 3339 text.
 //
-// The reader walks the text element by element against the expected form
-// YYYY-MM-DDThh:mm:ss[.s]TZD and reports the first element that does not fit, in the
-// words of kExpectedForm below; a day that does not fit its month is found only after the
-// whole text has been read. Nothing is interpreted: a backslash is an ordinary, invalid byte.
+// The reader walks the text element by element, left to right, against the expected form
+// YYYY-MM-DDThh:mm:ss[.s]TZD and reports the first element that does not fit, naming it by
+// its token in that form ("YYYY", "-", "MM", ..., "TZD"). A number out of range fails as soon
+// as it is read; a day that does not fit its month is found only after the whole text has been
+// read. Nothing is interpreted: a backslash is an ordinary, invalid byte.
 #ifndef ISSUE_REPORT_GITHUB_DATETIME_H_
 #define ISSUE_REPORT_GITHUB_DATETIME_H_
 

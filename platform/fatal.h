@@ -21,6 +21,13 @@ std::string fatalLine(const LocalTime& time, std::string_view message);
 // ignored, and ends the process at once with status 1, waiting for nothing.
 [[noreturn]] void fatal(std::string_view message);
 
+// Ends the process at once with `status`, waiting for nothing.
+[[noreturn]] void exitNow(int status);
+
+// Reports a failure at start-up, before the run: "issue-report: start-up failed: ", the message,
+// an empty line and a trace of the calls that led here; then ends the process with status 2.
+[[noreturn]] void startupFailure(std::string_view message);
+
 }  // namespace platform
 
 #endif  // ISSUE_REPORT_PLATFORM_FATAL_H_
