@@ -5,40 +5,49 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
 
 #include "base/quote.h"
+#include "net/proxy.h"
 #include "net/request_url.h"
 #include "net/status_text.h"
 
 namespace net {
 namespace {
 
-constexpr long kConnectTimeoutSeconds = 30;
+using Clock = std::chrono::steady_clock;
+
+// Name lookup and TCP connection, and then the TLS handshake, each have a limit of their own;
+// curl has one limit for both together, so ours are watched while the transfer is driven and
+// curl's is only a backstop.
+constexpr auto kConnectLimit = std::chrono::seconds(30);
+constexpr auto kHandshakeLimit = std::chrono::seconds(10);
+constexpr long kCurlConnectBackstopSeconds = 45;
 constexpr long kKeepAliveSeconds = 30;
 constexpr long kIdleConnectionSeconds = 90;
 constexpr long kMaxIdleConnections = 100;
-constexpr int kPollMilliseconds = 1000;
+constexpr int kMaxRequests = 10;  // redirects included
+constexpr int kPollMilliseconds = 200;
 constexpr const char* kUserAgent = "issue-report/" ISSUE_REPORT_VERSION;
+
+// The next request of a GET: the first one, or one that a redirect asks for.
+struct Request {
+  std::string url;      // as written, for messages and for the Referer of the next request
+  std::string location;  // what curl connects to
+  std::string target;    // the request target sent byte for byte; empty: curl's own from the URL
+  std::string referer;
+  std::string proxy;
+};
 
 // Returns the value of an environment variable when it is set and not empty.
 std::optional<std::string> environment(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr || *value == '\0') return std::nullopt;
   return std::string(value);
-}
-
-// The proxy for https requests, from HTTPS_PROXY or else https_proxy; a value without a scheme
-// names an HTTP proxy.
-std::string httpsProxy() {
-  std::optional<std::string> proxy = environment("HTTPS_PROXY");
-  if (!proxy) proxy = environment("https_proxy");
-  if (!proxy) return {};
-  if (proxy->find("://") == std::string::npos) return "http://" + *proxy;
-  return *proxy;
 }
 
 std::string_view trimLineEnd(std::string_view line) {
@@ -49,6 +58,49 @@ std::string_view trimLineEnd(std::string_view line) {
 bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return (x >= 'A' && x <= 'Z' ? x | 0x20 : x) == (y >= 'A' && y <= 'Z' ? y | 0x20 : y);
+  });
+}
+
+std::string_view trimBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+bool isRedirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// A URL taken apart by curl's URL API.
+class ParsedURL {
+ public:
+  ParsedURL() : handle_(curl_url()) {}
+  ParsedURL(const ParsedURL&) = delete;
+  ParsedURL& operator=(const ParsedURL&) = delete;
+  ~ParsedURL() { curl_url_cleanup(handle_); }
+
+  // Sets the URL, or resolves a reference against the URL set before.
+  bool set(const std::string& url) {
+    return handle_ != nullptr &&
+           curl_url_set(handle_, CURLUPART_URL, url.c_str(),
+                        CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE | CURLU_URLENCODE) == CURLUE_OK;
+  }
+
+  std::string get(CURLUPart part) const {
+    char* text = nullptr;
+    if (curl_url_get(handle_, part, &text, CURLU_DEFAULT_PORT) != CURLUE_OK) return {};
+    std::string copy = text;
+    curl_free(text);
+    return copy;
+  }
+
+ private:
+  CURLU* handle_;
+};
 
 // One request in flight on the client's handles: its head as it arrives, and its body bytes
 // waiting to be read.
@@ -61,8 +113,9 @@ class Exchange {
   ~Exchange() { close(); }
 
   // Sends the request and waits for the head of the final response.
-  base::Result<void> start(const RequestURL& parts, curl_slist* headers) {
-    configure(parts, headers);
+  base::Result<void> start(const Request& request, curl_slist* headers) {
+    configure(request, headers);
+    started_at_ = Clock::now();
     if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return failure("cannot start");
     added_ = true;
     driveUntil([this] { return head_done_; });
@@ -98,6 +151,9 @@ class Exchange {
     return std::size_t{0};
   }
 
+  // The Location field of the final response, blanks trimmed; empty when there is none.
+  const std::string& location() const { return location_; }
+
   void close() {
     if (added_) curl_multi_remove_handle(multi_, easy_);
     added_ = false;
@@ -105,14 +161,16 @@ class Exchange {
   }
 
  private:
-  void configure(const RequestURL& parts, curl_slist* headers) {
+  void configure(const Request& request, curl_slist* headers) {
     curl_easy_reset(easy_);
     error_text_[0] = '\0';
-    location_ = parts.location;
-    target_ = parts.target;
-    proxy_ = httpsProxy();
-    curl_easy_setopt(easy_, CURLOPT_URL, location_.c_str());
-    curl_easy_setopt(easy_, CURLOPT_REQUEST_TARGET, target_.c_str());
+    request_ = request;
+    curl_easy_setopt(easy_, CURLOPT_URL, request_.location.c_str());
+    if (!request_.target.empty()) {
+      curl_easy_setopt(easy_, CURLOPT_REQUEST_TARGET, request_.target.c_str());
+    }
+    if (!request_.referer.empty()) curl_easy_setopt(easy_, CURLOPT_REFERER, request_.referer.c_str());
+    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "https,http");
     curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(easy_, CURLOPT_USERAGENT, kUserAgent);
     curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers);
@@ -120,13 +178,13 @@ class Exchange {
     curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
     curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT, kCurlConnectBackstopSeconds);
     curl_easy_setopt(easy_, CURLOPT_TCP_KEEPALIVE, 1L);
     curl_easy_setopt(easy_, CURLOPT_TCP_KEEPIDLE, kKeepAliveSeconds);
     curl_easy_setopt(easy_, CURLOPT_TCP_KEEPINTVL, kKeepAliveSeconds);
     curl_easy_setopt(easy_, CURLOPT_MAXAGE_CONN, kIdleConnectionSeconds);
     // The proxy is always chosen here, never by curl from the environment.
-    curl_easy_setopt(easy_, CURLOPT_PROXY, proxy_.c_str());
+    curl_easy_setopt(easy_, CURLOPT_PROXY, request_.proxy.c_str());
     curl_easy_setopt(easy_, CURLOPT_NOPROXY, "");
     curl_easy_setopt(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     configureCertificates();
@@ -166,8 +224,30 @@ class Exchange {
         }
       }
       if (done() || ended_) return;
+      if (const char* expired = expiredLimit()) return abort(expired);
       curl_multi_poll(multi_, nullptr, 0, kPollMilliseconds, nullptr);
     }
+  }
+
+  // Returns the cause when the connection or its TLS handshake has taken longer than allowed.
+  const char* expiredLimit() const {
+    curl_off_t ready = 0;  // microseconds until the request could be sent
+    curl_easy_getinfo(easy_, CURLINFO_PRETRANSFER_TIME_T, &ready);
+    if (ready > 0 || head_done_) return nullptr;
+    curl_off_t connected = 0;
+    curl_easy_getinfo(easy_, CURLINFO_CONNECT_TIME_T, &connected);
+    const auto elapsed = Clock::now() - started_at_;
+    if (connected == 0) return elapsed > kConnectLimit ? "connection timed out after 30 seconds" : nullptr;
+    const bool tls = startsWith(request_.location, "https:");
+    return tls && elapsed - std::chrono::microseconds(connected) > kHandshakeLimit
+               ? "TLS handshake timed out after 10 seconds"
+               : nullptr;
+  }
+
+  void abort(const char* cause) {
+    close();
+    result_ = CURLE_OPERATION_TIMEDOUT;
+    std::snprintf(error_text_, sizeof error_text_, "%s", cause);
   }
 
   base::Error failure(const char* cause) const {
@@ -189,6 +269,9 @@ class Exchange {
     const std::string_view line = trimLineEnd({data, size * count});
     if (startsWith(line, "HTTP/")) {
       exchange->status_line_ = line;
+      exchange->location_.clear();
+    } else if (line.size() > 9 && equalsIgnoringCase(line.substr(0, 9), "location:")) {
+      exchange->location_ = trimBlanks(line.substr(9));
     } else if (line.empty() && !startsWith(statusTextOfLine(exchange->status_line_), "1")) {
       exchange->head_done_ = true;  // the end of a final head; an informational one goes on
     }
@@ -203,7 +286,9 @@ class Exchange {
   CURLM* multi_;
   CURL* easy_;
   std::string url_;
-  std::string location_, target_, proxy_;
+  Request request_;
+  std::string location_;
+  Clock::time_point started_at_;
   std::optional<std::string> ca_file_, ca_dir_;
   char error_text_[CURL_ERROR_SIZE] = {};
   std::string status_line_;
@@ -249,10 +334,28 @@ class CurlClient final : public HttpsClient {
     if (multi_ == nullptr || easy_ == nullptr || headers_ == nullptr) {
       return base::Error{"Get " + base::quote(url) + ": cannot set up the HTTPS client"};
     }
-    auto exchange = std::make_unique<Exchange>(multi_, easy_, std::string(url));
-    if (base::Result<void> started = exchange->start(*parts, headers_); !started) {
-      return started.error();
+    if (!environment_) environment_ = ProxyEnvironment::fromProcess();  // once, at the first
+    Request request{std::string(url), parts->location, parts->target, {}, {}};
+    for (int sent = 1;; ++sent) {
+      if (base::Result<void> chosen = chooseProxy(request); !chosen) return chosen.error();
+      auto exchange = std::make_unique<Exchange>(multi_, easy_, request.url);
+      if (base::Result<void> started = exchange->start(request, headers_); !started) {
+        return started.error();
+      }
+      const std::string location = exchange->location();
+      if (!isRedirect(exchange->status()) || location.empty()) return responseOf(std::move(exchange));
+      exchange->close();
+      if (sent == kMaxRequests) {
+        return base::Error{"Get " + base::quote(location) + ": stopped after 10 redirects"};
+      }
+      base::Result<Request> next = redirected(request, location);
+      if (!next) return next.error();
+      request = std::move(*next);
     }
+  }
+
+ private:
+  static Response responseOf(std::unique_ptr<Exchange> exchange) {
     Response response;
     response.status = exchange->status();
     response.status_text = exchange->statusText();
@@ -260,10 +363,42 @@ class CurlClient final : public HttpsClient {
     return response;
   }
 
+  // Sets the proxy of `request` by the environment's rules, handed to curl explicitly so that
+  // curl's own reading of the environment never applies.
+  base::Result<void> chooseProxy(Request& request) const {
+    ParsedURL parsed;
+    if (!parsed.set(request.location)) return base::Error{"Get " + base::quote(request.url) + ": malformed URL"};
+    const std::string port = parsed.get(CURLUPART_PORT);
+    base::Result<std::string> proxy =
+        selectProxy(*environment_, parsed.get(CURLUPART_SCHEME), parsed.get(CURLUPART_HOST),
+                    static_cast<std::uint16_t>(std::atoi(port.c_str())));
+    if (!proxy) return base::Error{"Get " + base::quote(request.url) + ": " + proxy.error().message};
+    request.proxy = std::move(*proxy);
+    return {};
+  }
+
+  // Returns the request for `location`, resolved against the URL of `previous`.
+  static base::Result<Request> redirected(const Request& previous, const std::string& location) {
+    ParsedURL parsed;
+    // The first URL may hold bytes that curl's parser refuses in its query; its location then
+    // serves as the base, which is all a reference with a path of its own needs.
+    if (!parsed.set(previous.url) && !parsed.set(previous.location)) {
+      return base::Error{"Get " + base::quote(location) + ": malformed URL"};
+    }
+    if (!parsed.set(location)) return base::Error{"Get " + base::quote(location) + ": malformed URL"};
+    Request next;
+    next.url = parsed.get(CURLUPART_URL);
+    next.location = next.url;
+    const bool downgrade = startsWith(previous.location, "https:") && startsWith(next.url, "http:");
+    if (!downgrade) next.referer = previous.url.substr(0, previous.url.find('#'));
+    return next;
+  }
+
  private:
   CURLM* multi_ = nullptr;
   CURL* easy_ = nullptr;
   curl_slist* headers_ = nullptr;
+  std::optional<ProxyEnvironment> environment_;
 };
 
 }  // namespace

@@ -1,0 +1,242 @@
+#include "net/proxy.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "base/url_escape.h"
+
+namespace net {
+namespace {
+
+std::string environmentPair(const char* upper, const char* lower) {
+  for (const char* name : {upper, lower}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return {};
+}
+
+std::string lowerAscii(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
+  }
+  return lower;
+}
+
+std::string_view trim(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t\n\r\f\v");
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(" \t\n\r\f\v");
+  return text.substr(first, last - first + 1);
+}
+
+// ---- Reading a proxy value as a URL.
+
+bool isSchemeByte(char c, bool first) {
+  const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  if (first) return letter;
+  return letter || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+}
+
+bool isPort(std::string_view text) {
+  return text.size() <= 5 && std::all_of(text.begin(), text.end(), [](char c) {
+           return c >= '0' && c <= '9';
+         }) && (text.empty() || std::atoi(std::string(text).c_str()) <= 65535);
+}
+
+// Returns the scheme of `value` when it reads as a URL whose authority, if any, is sound;
+// an empty scheme for a reference without one; nullopt when it does not read as a URL.
+std::optional<std::string> schemeOfURL(std::string_view value) {
+  if (std::any_of(value.begin(), value.end(), [](char c) {
+        return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F;
+      })) {
+    return std::nullopt;
+  }
+  if (!base::firstMalformedEscape(value).empty()) return std::nullopt;
+  const std::size_t colon = value.find(':');
+  const std::size_t slash = value.find('/');
+  if (colon == std::string_view::npos || (slash != std::string_view::npos && slash < colon)) {
+    return std::string();
+  }
+  const std::string_view scheme = value.substr(0, colon);
+  for (std::size_t i = 0; i < scheme.size(); ++i) {
+    if (!isSchemeByte(scheme[i], i == 0)) return std::nullopt;
+  }
+  if (scheme.empty()) return std::nullopt;
+  std::string_view rest = value.substr(colon + 1);
+  if (rest.substr(0, 2) == "//") {
+    std::string_view authority = rest.substr(2, rest.find_first_of("/?#", 2) - 2);
+    authority = authority.substr(authority.rfind('@') == std::string_view::npos
+                                     ? 0
+                                     : authority.rfind('@') + 1);
+    std::string_view port;
+    if (!authority.empty() && authority.front() == '[') {
+      const std::size_t close = authority.find(']');
+      if (close == std::string_view::npos) return std::nullopt;
+      const std::string_view after = authority.substr(close + 1);
+      if (!after.empty() && after.front() != ':') return std::nullopt;
+      port = after.empty() ? after : after.substr(1);
+    } else if (const std::size_t port_colon = authority.rfind(':');
+               port_colon != std::string_view::npos) {
+      port = authority.substr(port_colon + 1);
+    }
+    if (!isPort(port)) return std::nullopt;
+  }
+  return lowerAscii(scheme);
+}
+
+bool isProxyScheme(std::string_view scheme) {
+  return scheme == "http" || scheme == "https" || scheme == "socks5";
+}
+
+// Returns the proxy URL that `value` names, or an empty text when it names none.
+std::string proxyURL(std::string_view value) {
+  if (value.empty()) return {};
+  if (const std::optional<std::string> scheme = schemeOfURL(value); scheme && isProxyScheme(*scheme)) {
+    return std::string(value);
+  }
+  const std::string with_scheme = "http://" + std::string(value);
+  if (schemeOfURL(with_scheme)) return with_scheme;
+  return {};
+}
+
+// ---- Addresses.
+
+struct Address {
+  std::array<unsigned char, 16> bytes{};  // IPv4 as an IPv4-mapped IPv6 address
+  bool v4 = false;
+};
+
+std::optional<Address> parseAddress(std::string_view text) {
+  const std::string copy(text);
+  Address address;
+  unsigned char v4[4];
+  if (::inet_pton(AF_INET, copy.c_str(), v4) == 1) {
+    address.v4 = true;
+    address.bytes[10] = address.bytes[11] = 0xFF;
+    std::memcpy(address.bytes.data() + 12, v4, 4);
+    return address;
+  }
+  if (::inet_pton(AF_INET6, copy.c_str(), address.bytes.data()) == 1) return address;
+  return std::nullopt;
+}
+
+bool isLoopback(const Address& address) {
+  if (address.v4) return address.bytes[12] == 127;
+  static constexpr std::array<unsigned char, 16> kV6Loopback = {0, 0, 0, 0, 0, 0, 0, 0,
+                                                                0, 0, 0, 0, 0, 0, 0, 1};
+  return address.bytes == kV6Loopback;
+}
+
+bool inRange(const Address& address, const Address& network, unsigned prefix_bits) {
+  for (unsigned bit = 0; bit < prefix_bits; ++bit) {
+    const unsigned mask = 0x80U >> (bit % 8);
+    if ((address.bytes[bit / 8] & mask) != (network.bytes[bit / 8] & mask)) return false;
+  }
+  return true;
+}
+
+// ---- NO_PROXY entries.
+
+// Splits "name:port", "[v6]:port", "v6" into host and port text.
+void splitHostPort(std::string_view entry, std::string_view& host, std::string_view& port) {
+  host = entry;
+  port = {};
+  if (!entry.empty() && entry.front() == '[') {
+    const std::size_t close = entry.find(']');
+    if (close == std::string_view::npos) return;
+    host = entry.substr(1, close - 1);
+    if (entry.substr(close + 1, 1) == ":") port = entry.substr(close + 2);
+    return;
+  }
+  const std::size_t colon = entry.find(':');
+  if (colon != std::string_view::npos && entry.find(':', colon + 1) == std::string_view::npos) {
+    host = entry.substr(0, colon);
+    port = entry.substr(colon + 1);
+  }
+}
+
+bool portMatches(std::string_view entry_port, std::uint16_t port) {
+  return entry_port.empty() || entry_port == std::to_string(port);
+}
+
+bool rangeMatches(std::string_view entry, const std::optional<Address>& host) {
+  const std::size_t slash = entry.find('/');
+  const std::optional<Address> network = parseAddress(entry.substr(0, slash));
+  const std::string_view bits_text = entry.substr(slash + 1);
+  if (!network || !host || bits_text.empty() || bits_text.size() > 3 ||
+      !std::all_of(bits_text.begin(), bits_text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  unsigned bits = static_cast<unsigned>(std::atoi(std::string(bits_text).c_str()));
+  if (bits > (network->v4 ? 32U : 128U)) return false;
+  if (network->v4) bits += 96;  // past the IPv4-mapped prefix
+  return network->v4 == host->v4 && inRange(*host, *network, bits);
+}
+
+bool nameMatches(std::string_view entry_name, std::string_view host) {
+  if (entry_name.substr(0, 2) == "*.") entry_name.remove_prefix(1);
+  if (entry_name.front() == '.') {
+    return host.size() > entry_name.size() && host.ends_with(entry_name);
+  }
+  return host == entry_name ||
+         (host.size() > entry_name.size() && host.ends_with(entry_name) &&
+          host[host.size() - entry_name.size() - 1] == '.');
+}
+
+bool entryMatches(std::string_view entry, std::string_view host,
+                  const std::optional<Address>& host_address, std::uint16_t port) {
+  if (entry.find('/') != std::string_view::npos) return rangeMatches(entry, host_address);
+  std::string_view entry_host;
+  std::string_view entry_port;
+  splitHostPort(entry, entry_host, entry_port);
+  if (entry_host.empty() || !portMatches(entry_port, port)) return false;
+  if (const std::optional<Address> address = parseAddress(entry_host)) {
+    return host_address && host_address->bytes == address->bytes;
+  }
+  return nameMatches(entry_host, host);
+}
+
+// Returns whether NO_PROXY, or the host itself, keeps the request off every proxy.
+bool bypassesProxy(std::string_view no_proxy, std::string_view host_in, std::uint16_t port) {
+  std::string host = lowerAscii(host_in);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  const std::optional<Address> host_address = parseAddress(host);
+  if (host == "localhost" || (host_address && isLoopback(*host_address))) return true;
+  const std::string list = lowerAscii(no_proxy);
+  std::string_view rest = list;
+  while (!rest.empty()) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view entry = trim(rest.substr(0, comma));
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    if (entry.empty()) continue;
+    if (entry == "*" || entryMatches(entry, host, host_address, port)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+ProxyEnvironment ProxyEnvironment::fromProcess() {
+  return {environmentPair("HTTPS_PROXY", "https_proxy"), environmentPair("HTTP_PROXY", "http_proxy"),
+          environmentPair("NO_PROXY", "no_proxy"), environmentPair("REQUEST_METHOD", "REQUEST_METHOD")};
+}
+
+base::Result<std::string> selectProxy(const ProxyEnvironment& environment, std::string_view scheme,
+                                      std::string_view host, std::uint16_t port) {
+  const bool https = scheme == "https";
+  const std::string proxy = proxyURL(https ? environment.https_proxy : environment.http_proxy);
+  if (proxy.empty() || bypassesProxy(environment.no_proxy, host, port)) return std::string();
+  if (!https && !environment.request_method.empty()) {
+    return base::Error{"HTTP_PROXY is not trusted in a CGI environment (REQUEST_METHOD is set)"};
+  }
+  return proxy;
+}
+
+}  // namespace net
