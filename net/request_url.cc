@@ -36,8 +36,8 @@ base::Result<RequestURL> parseRequestURL(std::string_view url) {
   RequestURL parts;
   if (path == std::string_view::npos || (query != std::string_view::npos && query < path)) {
     const std::size_t origin_end = std::min(query, sent.size());
-    parts.location = std::string(sent.substr(0, origin_end)) + "/";
-    parts.target = "/" + std::string(sent.substr(origin_end));
+    parts.location.assign(sent.substr(0, origin_end)).push_back('/');
+    parts.target.assign(1, '/').append(sent.substr(origin_end));
   } else {
     parts.location = std::string(sent.substr(0, query));
     parts.target = std::string(sent.substr(path));
