@@ -1,0 +1,31 @@
+// issue-report: searches the issues of GitHub for the words on the command line and writes
+// what it finds to standard output as an HTML fragment, after the request URL.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/issue_list.h"
+#include "github/search.h"
+#include "net/https_client.h"
+#include "platform/args.h"
+#include "platform/fatal.h"
+#include "platform/stream.h"
+
+int main(int argc, char** argv) {
+  platform::ignoreBrokenPipeSignal();
+  const std::vector<std::string> words = platform::argumentWords(argc, argv);
+  if (base::Result<void> prepared = app::prepareIssueList(); !prepared) {
+    platform::startupFailure(prepared.error().message);
+  }
+
+  const std::vector<std::string> terms(words.begin() + (words.empty() ? 0 : 1), words.end());
+  const std::unique_ptr<net::HttpsClient> client = net::makeHttpsClient();
+  base::OutputStream& out = platform::standardOutput();
+  auto result = github::SearchIssues(terms, *client, out);
+  if (!result) platform::fatal(result.error().message);
+  if (base::Result<void> rendered = app::renderIssueList(out, **result); !rendered) {
+    platform::fatal(rendered.error().message);
+  }
+  // Nothing is waited for: idle connections and the rest go with the process.
+  platform::exitNow(0);
+}
