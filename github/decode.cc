@@ -193,7 +193,9 @@ Field lookup(std::string_view key, const FieldName (&fields)[N]) {
     if (f.json_name == key) return f.field;
   }
   for (const FieldName& f : fields) {
-    if (equalFold(key, f.json_name)) return f.field;
+    // A letter of the name matches one to three bytes of the key.
+    const bool may_match = key.size() >= f.json_name.size() && key.size() <= 3 * f.json_name.size();
+    if (may_match && equalFold(key, f.json_name)) return f.field;
   }
   return Field::kNone;
 }
@@ -307,7 +309,12 @@ class Decoder {
 
   void storeText(std::string& text, Field field) {
     const json::Kind kind = in_.peek();
-    if (kind == json::Kind::kString) return json::unescapeInto(in_.string(), text);
+    if (kind == json::Kind::kString) {
+      bool plain = false;
+      const std::string_view raw = in_.string(plain);
+      if (plain) return void(text.assign(raw));
+      return json::unescapeInto(raw, text);
+    }
     if (kind == json::Kind::kNull) return in_.skip();
     mismatch(json::kindWord(kind), field);
   }

@@ -50,6 +50,19 @@ std::string_view Cursor::string() {
   return {begin, static_cast<std::size_t>(p_ - 1 - begin)};
 }
 
+std::string_view Cursor::string(bool& plain) {
+  skipWhitespace();
+  const char* begin = p_ + 1;
+  const char* stop = simd::findQuoteBackslashOrNonAscii(begin, end_);
+  plain = *stop == '"';
+  if (plain) {
+    p_ = stop + 1;
+    return {begin, static_cast<std::size_t>(stop - begin)};
+  }
+  skipString();
+  return {begin, static_cast<std::size_t>(p_ - 1 - begin)};
+}
+
 void Cursor::skipScalar() {
   // Numbers and literals end at whitespace or at the punctuation after them.
   while (p_ < end_) {

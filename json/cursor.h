@@ -27,6 +27,9 @@ class Cursor {
 
   // Consumes a string; returns the bytes between its quotes, escapes untouched.
   std::string_view string();
+  // Consumes a string like string(); sets `plain` when its bytes are ASCII without escapes, so
+  // that they are already the text.
+  std::string_view string(bool& plain);
   // Consumes a number; returns its text as written.
   std::string_view number();
   // Consumes any value; returns its text as written.

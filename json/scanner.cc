@@ -229,17 +229,36 @@ Status Scanner::scan(std::string_view text) {
       break;
     }
     case State::kString: {
-      p = simd::findStringSpecial(p, end);
-      if (p == end) break;
-      const auto byte = static_cast<unsigned char>(*p);
-      if (byte == '"') {
-        state_ = string_is_key_ ? State::kAfterKey : State::kAfterValue;
-      } else if (byte == '\\') {
-        state_ = State::kEscape;
-      } else {
-        return fail(byte, kInString);
+      // Escapes are checked here while all their bytes are at hand; one cut by the end of the
+      // bytes received so far goes on in kEscape and kHex.
+      for (;;) {
+        p = simd::findStringSpecial(p, end);
+        if (p == end) break;
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte == '"') {
+          ++p;
+          state_ = string_is_key_ ? State::kAfterKey : State::kAfterValue;
+          break;
+        }
+        if (byte != '\\') return fail(byte, kInString);
+        if (end - p < 6) {
+          ++p;
+          state_ = State::kEscape;
+          break;
+        }
+        const auto letter = static_cast<unsigned char>(p[1]);
+        if (letter == 'u') {
+          for (int i = 2; i < 6; ++i) {
+            const auto digit = static_cast<unsigned char>(p[i]);
+            if (!isHexDigit(digit)) return fail(digit, kInHexEscape);
+          }
+          p += 6;
+        } else if (isEscapeLetter(letter)) {
+          p += 2;
+        } else {
+          return fail(letter, kInEscape);
+        }
       }
-      ++p;
       break;
     }
     case State::kEscape: {

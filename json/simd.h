@@ -97,6 +97,25 @@ inline const char* findQuoteOrBracket(const char* p, const char* end) {
   return end;
 }
 
+// Returns the first byte in [p, end) that is a double quote, a backslash or above 0x7F, or end.
+inline const char* findQuoteBackslashOrNonAscii(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  for (; end - p >= 16; p += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hits = _mm_or_si128(
+        chunk, _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    if (mask != 0) return p + __builtin_ctz(mask);
+  }
+#endif
+  for (; p < end; ++p) {
+    if (*p == '"' || *p == '\\' || static_cast<unsigned char>(*p) >= 0x80) return p;
+  }
+  return end;
+}
+
 }  // namespace json::simd
 
 #endif  // ISSUE_REPORT_JSON_SIMD_H_

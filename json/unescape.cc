@@ -55,6 +55,16 @@ std::size_t appendEscape(std::string_view raw, std::size_t pos, std::string& out
   return 6;
 }
 
+// Returns the end of the run of well-formed multi-byte characters that starts at raw[pos].
+std::size_t endOfValidRun(std::string_view raw, std::size_t pos) {
+  while (pos < raw.size() && static_cast<unsigned char>(raw[pos]) >= 0x80) {
+    const utf8::Step step = utf8::decode(raw, pos);
+    if (!step.valid) break;
+    pos += step.size;
+  }
+  return pos;
+}
+
 }  // namespace
 
 void unescapeInto(std::string_view raw, std::string& out) {
@@ -69,22 +79,25 @@ void unescapeInto(std::string_view raw, std::string& out) {
   out.reserve(raw.size());
   std::size_t pos = 0;
   while (special != end) {
-    const auto at = static_cast<std::size_t>(special - begin);
-    out.append(raw.substr(pos, at - pos));
+    std::size_t at = static_cast<std::size_t>(special - begin);
+    out.append(begin + pos, at - pos);
     if (*special == '\\') {
-      pos = at + appendEscape(raw, at, out);
+      do {
+        at += appendEscape(raw, at, out);
+      } while (at < raw.size() && raw[at] == '\\');
+      pos = at;
     } else {
-      const utf8::Step step = utf8::decode(raw, at);
-      if (step.valid) {
-        out.append(raw.substr(at, step.size));
-      } else {
+      // Valid characters are copied a run at a time; an invalid byte is replaced on its own.
+      pos = endOfValidRun(raw, at);
+      out.append(begin + at, pos - at);
+      if (pos < raw.size() && static_cast<unsigned char>(raw[pos]) >= 0x80) {
         utf8::append(out, utf8::kReplacement);
+        ++pos;
       }
-      pos = at + step.size;
     }
     special = simd::findBackslashOrNonAscii(begin + pos, end);
   }
-  out.append(raw.substr(pos));
+  out.append(begin + pos, raw.size() - pos);
 }
 
 std::optional<std::int64_t> readInt64(std::string_view text) {
