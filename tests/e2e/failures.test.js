@@ -1,0 +1,139 @@
+'use strict';
+// Runs that fail: the fatal log line, its message, exit status 1, and what stdout holds by then.
+
+const assert = require('node:assert/strict');
+const {describe, test} = require('node:test');
+
+const {useStandIn, runThrough, fatalMessage, urlLine, kPrefix, kOneIssueAnswer} =
+  require('./harness.js');
+
+const shared = useStandIn();
+
+describe('statuses other than 200', () => {
+  const cases = [
+    {name: 'http/1.1, its own reason phrase', scenario: {alpn: 'http/1.1', status: 403,
+      reason: 'Rate Limit Or Whatever'}, text: '403 Rate Limit Or Whatever'},
+    {name: 'http/1.1, the reason phrase as sent',
+      scenario: {alpn: 'http/1.1', raw: 'HTTP/1.1 404 Not  Found\r\nContent-Length: 0\r\n\r\n'},
+      text: '404 Not  Found'},
+    {name: 'http/1.1, 201 with a JSON body', scenario: {alpn: 'http/1.1', status: 201,
+      json: kOneIssueAnswer}, text: '201 Created'},
+    {name: 'h2, 204', scenario: {alpn: 'h2', status: 204}, text: '204 No Content'},
+    {name: 'h2 from node:http2, 204', scenario: {alpn: 'h2', h2: 'node', status: 204},
+      text: '204 No Content'},
+    {name: 'h2, 422', scenario: {alpn: 'h2', status: 422, body: '{"message":"Validation Failed"}'},
+      text: '422 Unprocessable Entity'},
+    {name: 'h2, 206', scenario: {alpn: 'h2', status: 206, json: kOneIssueAnswer},
+      text: '206 Partial Content'},
+    {name: 'h2, 418', scenario: {alpn: 'h2', status: 418}, text: '418 I\'m a teapot'},
+    {name: 'h2, 503', scenario: {alpn: 'h2', status: 503}, text: '503 Service Unavailable'},
+    {name: 'h2, a code without a phrase', scenario: {alpn: 'h2', status: 299}, text: '299 '},
+    {name: 'h2, 302 without Location', scenario: {alpn: 'h2', status: 302}, text: '302 Found'},
+  ];
+  for (const c of cases) {
+    test(c.name, async () => {
+      const {standin} = shared;
+      standin.serve(c.scenario);
+      const result = await runThrough(standin, ['x']);
+      assert.equal(fatalMessage(result), `search query failed: ${c.text}`);
+      assert.equal(result.stdout.toString('latin1'), urlLine('x'));
+      assert.equal(standin.requests.length, 1);
+    });
+  }
+});
+
+describe('query texts that fail before any request', () => {
+  // stdout: what the run writes first; message: the whole message, or a pattern for it.
+  const cases = [
+    {name: 'a malformed escape at the end', words: ['abc%4'], stdout: '',
+      message: 'invalid URL escape "%4"'},
+    {name: 'a lone percent sign', words: ['abc%'], stdout: '', message: 'invalid URL escape "%"'},
+    {name: 'a bad digit', words: ['%G1'], stdout: '', message: 'invalid URL escape "%G1"'},
+    {name: 'a percent sign at the end of a word', words: ['a%', 'bc'], stdout: '',
+      message: 'invalid URL escape "%&b"'},
+    {name: 'the leftmost malformed escape', words: ['%41%4G%zz'], stdout: '',
+      message: 'invalid URL escape "%4G"'},
+    {name: 'a line feed', words: ['a%0Ab'], stdout: urlLine('a\nb'),
+      message: /^parse "https:\/\/api\.github\.com\/search\/issues\?q=a\\nb": .*invalid control character in URL$/},
+    {name: 'a DEL byte', words: ['%7F'], stdout: urlLine('\x7f'),
+      message: /^parse "https:\/\/api\.github\.com\/search\/issues\?q=\\x7f": .*invalid control character in URL$/},
+    {name: 'a control byte before %23', words: ['a%09%23b'], stdout: urlLine('a\t#b'),
+      message: /^parse "https:\/\/api\.github\.com\/search\/issues\?q=a\\t": .*invalid control character in URL$/},
+    {name: 'a malformed escape after %23', words: ['a%23%25zz'], stdout: urlLine('a#%zz'),
+      message: `parse "${kPrefix}a#%zz": invalid URL escape "%zz"`},
+  ];
+  for (const c of cases) {
+    test(c.name, async () => {
+      const {standin} = shared;
+      standin.serve({json: kOneIssueAnswer});
+      const result = await runThrough(standin, c.words);
+      const message = fatalMessage(result);
+      if (c.message instanceof RegExp) assert.match(message, c.message);
+      else assert.equal(message, c.message);
+      assert.equal(result.stdout.toString('latin1'), c.stdout);
+      assert.deepEqual(standin.connects, []);
+    });
+  }
+});
+
+describe('answers that break off or do not decode', () => {
+  const answer = JSON.stringify(kOneIssueAnswer);
+  // message: the whole message, or undefined where the wording is the HTTPS client's own (the
+  // test then checks the fatal line alone and reports what it said).
+  const cases = [
+    {name: 'http/1.1, cut short of its Content-Length',
+      scenario: {alpn: 'http/1.1', body: answer, truncateAfter: 40}},
+    {name: 'h2, cut short of its content-length',
+      scenario: {alpn: 'h2', body: answer, truncateAfter: 40}},
+    {name: 'h2 from node:http2, cut short of its content-length',
+      scenario: {alpn: 'h2', h2: 'node', body: answer, truncateAfter: 40}},
+    {name: 'http/1.1, gzip cut short', scenario: {alpn: 'http/1.1', json: kOneIssueAnswer,
+      gzip: true, truncateAfter: 40}},
+    {name: 'http/1.1, the connection closed inside the value',
+      scenario: {alpn: 'http/1.1', body: answer.slice(0, 40), contentLength: false},
+      message: 'unexpected EOF'},
+    {name: 'h2, the stream ended inside the value', scenario: {alpn: 'h2',
+      body: answer.slice(0, 40)}, message: 'unexpected EOF'},
+    {name: 'an empty body', scenario: {alpn: 'h2', body: ''}, message: 'EOF'},
+    {name: 'a body of white space', scenario: {alpn: 'http/1.1', body: ' \r\n\t'}, message: 'EOF'},
+    {name: 'a gzip body that does not decompress', scenario: {alpn: 'http/1.1',
+      body: 'not gzip at all', headers: [['Content-Encoding', 'gzip']]}},
+    {name: 'http/1.1, a response head that is not HTTP',
+      scenario: {alpn: 'http/1.1', raw: 'hello\r\n\r\n'}, message: /^Get "https:\/\/api\.github\.com\/search\/issues\?q=x": ./},
+    {name: 'http/1.1, the connection closed before the head',
+      scenario: {alpn: 'http/1.1', raw: ''}, message: /^Get "https:\/\/api\.github\.com\/search\/issues\?q=x": ./},
+  ];
+  for (const c of cases) {
+    test(c.name, async (t) => {
+      const {standin} = shared;
+      standin.serve(c.scenario);
+      const result = await runThrough(standin, ['x']);
+      const message = fatalMessage(result);
+      t.diagnostic(`message: ${message}`);
+      if (c.message instanceof RegExp) assert.match(message, c.message);
+      else if (c.message !== undefined) assert.equal(message, c.message);
+      assert.equal(result.stdout.toString('latin1'), urlLine('x'));
+    });
+  }
+});
+
+describe('transport failures', () => {
+  test('a server certificate that no trusted CA signed', async () => {
+    const {standin} = shared;
+    standin.serve({json: kOneIssueAnswer});
+    const result = await runThrough(standin, ['x'], {SSL_CERT_FILE: standin.untrustedCaFile});
+    const message = fatalMessage(result);
+    assert.ok(message.startsWith(`Get "${kPrefix}x": `), message);
+    assert.equal(result.stdout.toString('latin1'), urlLine('x'));
+    assert.deepEqual(standin.requests, []);
+  });
+
+  test('a proxy that refuses the tunnel', async () => {
+    const {standin} = shared;
+    standin.serve({connectResponse: 'HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n'});
+    const result = await runThrough(standin, ['x']);
+    const message = fatalMessage(result);
+    assert.ok(message.startsWith(`Get "${kPrefix}x": `), message);
+    assert.equal(result.stdout.toString('latin1'), urlLine('x'));
+  });
+});

@@ -1,0 +1,600 @@
+'use strict';
+// A stand-in for the GitHub search service, for the end-to-end tests, the demo and the benchmarks.
+//
+// It makes a throw-away test CA and a server certificate for api.github.com (and a few names for
+// redirect tests) when it starts, then listens on 127.0.0.1:
+//   - an HTTP proxy: CONNECT to any host:port is tunnelled to the TLS port; an absolute-form
+//     request (a plain http URL) is answered directly; the same proxy behind TLS (an https proxy
+//     URL, on localhost, with the server certificate);
+//   - a SOCKS5 proxy that tunnels every CONNECT to the TLS port as well;
+//   - the TLS port: h2 and http/1.1 by ALPN;
+//   - a plain http port, for direct http requests.
+// Every request is answered from the scenario that the test chose, and recorded.
+//
+// HTTP/1.1 is read and written on the raw socket, so that any byte of a request target (a raw space,
+// 0xFF) is seen as sent and broken responses can be written byte for byte. HTTP/2 goes through our
+// own minimal server (h2raw.js), since node:http2 resets a stream whose :path holds a raw space
+// before anyone sees it; a scenario may choose node:http2 instead, as a second opinion.
+//
+// In-process use:
+//   const standin = await require('./standin.js').start();
+//   standin.serve({alpn: 'http/1.1', status: 403, reason: 'Rate Limit'});
+//   ... run the program with standin.env() ...
+//   standin.requests, standin.connects; standin.reset(); await standin.stop();
+//
+// As a program (for scripts): node standin.js [--body-file F] [--scenario JSON] [--ready-file F]
+//   [--control]. It writes a JSON line with its addresses to stdout (and to the ready file) once it
+//   listens, and runs until SIGTERM, SIGINT or the end of stdin when stdin is a pipe. With
+//   --control it also listens for POST /scenario, GET /requests and POST /reset.
+//
+// A scenario is one response for every request, or {responses: [...]} (request i gets response i,
+// the last one repeating), or {respond: (request, index) => response}; beside those:
+//   alpn      'h2' | 'http/1.1' | ['h2', 'http/1.1'] (the default): the protocols the TLS port selects
+//   h2        'node': serve h2 with node:http2 rather than h2raw.js (which takes any byte in any
+//             field)
+//   tunnel    'silent': the proxy answers CONNECT, then never answers the TLS handshake
+//   connectResponse  raw bytes the HTTP proxy answers every CONNECT with, instead of tunnelling
+// A response:
+//   status, reason (http/1.1 only; default the standard phrase)
+//   headers   [[name, value], ...] in order; default a JSON Content-Type. Content-Length,
+//             Connection and Transfer-Encoding are added as the framing needs.
+//   body      string | Buffer | {base64} | {latin1};  json (any value, serialised);  bodyFile (path)
+//   gzip      true or the Content-Encoding value to send ('GZip'); the body goes compressed. The
+//             field is added unless headers already has one (in any letter case).
+//   contentLength  false: no Content-Length, the end of the body is the end of the connection
+//             (http/1.1) or of the stream (h2)
+//   delayMs   wait before the response head
+//   truncateAfter  send only N bytes of the body (Content-Length still gives the whole length,
+//             unless contentLength is false), then close the connection
+//   keepOpen  send the body and then neither end the response nor close the connection
+//   raw       http/1.1 only: these bytes are the whole response; the connection is then closed,
+//             or kept open with keepOpen
+// A request record: {via, tunnel, servername, protocol, method, target, headers, head}:
+//   via        'connect' | 'socks5' | 'tls' (direct) | 'proxy' (absolute-form) | 'http' (direct)
+//   tunnel     the host:port that the proxy was asked for, for tunnelled requests
+//   target     the request target (http/1.1) or :path (h2) as a latin1 string: one char per byte
+//   headers    [[name, value], ...] as received; for h2 the pseudo-header fields come first
+//   head       http/1.1: the whole request head, latin1
+// A CONNECT record: {via: 'connect', line, headers} or {via: 'socks5', target}.
+
+const childProcess = require('node:child_process');
+const fs = require('node:fs');
+const http = require('node:http');
+const http2 = require('node:http2');
+const net = require('node:net');
+const os = require('node:os');
+const path = require('node:path');
+const tls = require('node:tls');
+const zlib = require('node:zlib');
+
+const {serveRawH2} = require('./h2raw.js');
+
+const kServerNames = ['api.github.com', 'redirect.example', 'other.example', 'localhost'];
+const kNoBodyStatuses = new Set([204, 304]);
+
+function openssl(dir, args) {
+  childProcess.execFileSync('openssl', args, {cwd: dir, stdio: ['ignore', 'ignore', 'pipe']});
+}
+
+function makeCa(dir, name, subject) {
+  openssl(dir, [
+    'req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes',
+    '-keyout', `${name}.key`, '-out', `${name}.pem`, '-days', '2', '-subj', subject,
+    '-addext', 'basicConstraints=critical,CA:TRUE',
+    '-addext', 'keyUsage=critical,keyCertSign,cRLSign',
+  ]);
+  return path.join(dir, `${name}.pem`);
+}
+
+// Makes the test CA, a second CA that nothing trusts, and the server certificate.
+function makeCertificates(dir) {
+  const caFile = makeCa(dir, 'ca', '/CN=issue-report stand-in test CA');
+  const untrustedCaFile = makeCa(dir, 'other-ca', '/CN=issue-report stand-in other CA');
+  const sans = kServerNames.map((n) => `DNS:${n}`).concat('IP:127.0.0.1').join(',');
+  fs.writeFileSync(path.join(dir, 'server.ext'),
+      `subjectAltName=${sans}\nbasicConstraints=CA:FALSE\n` +
+      'keyUsage=critical,digitalSignature\nextendedKeyUsage=serverAuth\n');
+  openssl(dir, [
+    'req', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes',
+    '-keyout', 'server.key', '-out', 'server.csr', '-subj', '/CN=api.github.com',
+  ]);
+  openssl(dir, [
+    'x509', '-req', '-in', 'server.csr', '-CA', 'ca.pem', '-CAkey', 'ca.key', '-CAcreateserial',
+    '-out', 'server.pem', '-days', '2', '-extfile', 'server.ext',
+  ]);
+  return {
+    caFile,
+    untrustedCaFile,
+    key: fs.readFileSync(path.join(dir, 'server.key')),
+    cert: fs.readFileSync(path.join(dir, 'server.pem')),
+  };
+}
+
+function bytes(value) {
+  if (value === undefined || value === null) return Buffer.alloc(0);
+  if (Buffer.isBuffer(value)) return value;
+  if (typeof value === 'string') return Buffer.from(value, 'utf8');
+  if (value.base64 !== undefined) return Buffer.from(value.base64, 'base64');
+  if (value.latin1 !== undefined) return Buffer.from(value.latin1, 'latin1');
+  throw new Error(`stand-in: not a byte value: ${JSON.stringify(value)}`);
+}
+
+function headersOf(response) {
+  if (response.headers === undefined) return [['Content-Type', 'application/json; charset=utf-8']];
+  if (Array.isArray(response.headers)) return response.headers;
+  return Object.entries(response.headers);
+}
+
+// Works out what a response puts on the wire, whatever the protocol:
+// {status, reason, headers, body, framing, cut}, where framing is 'length' (a Content-Length),
+// 'close' (none; the end of the connection or stream ends the body), 'open' (the body is never
+// ended) or 'none' (a status without a body), and cut is the number of body bytes sent before the
+// connection is closed, when the body is cut short.
+function planOf(response) {
+  const status = response.status ?? 200;
+  const plan = {
+    status,
+    reason: response.reason ?? http.STATUS_CODES[status] ?? '',
+    headers: [...headersOf(response)],
+    body: Buffer.alloc(0),
+    framing: 'length',
+    cut: response.truncateAfter,
+  };
+  if (kNoBodyStatuses.has(status)) {
+    plan.framing = 'none';
+    return plan;
+  }
+  if (response.bodyFile !== undefined) plan.body = fs.readFileSync(response.bodyFile);
+  else if (response.json !== undefined) plan.body = Buffer.from(JSON.stringify(response.json));
+  else plan.body = bytes(response.body);
+  if (response.gzip) {
+    plan.body = zlib.gzipSync(plan.body);
+    if (!plan.headers.some(([name]) => name.toLowerCase() === 'content-encoding')) {
+      plan.headers.push(['Content-Encoding', response.gzip === true ? 'gzip' : response.gzip]);
+    }
+  }
+  if (response.keepOpen) plan.framing = 'open';
+  else if (response.contentLength === false) plan.framing = 'close';
+  return plan;
+}
+
+// Writes a planned response on an h2 stream: node:http2's, wrapped, or the raw one's.
+function writeH2(stream, plan) {
+  const fields = [[':status', String(plan.status)]];
+  for (const [name, value] of plan.headers) fields.push([name.toLowerCase(), String(value)]);
+  if (plan.framing === 'length') fields.push(['content-length', String(plan.body.length)]);
+  stream.respond(fields, plan.framing === 'none');
+  if (plan.framing === 'none') return;
+  if (plan.cut !== undefined) {
+    stream.write(plan.body.subarray(0, plan.cut), () => setImmediate(() => stream.destroy()));
+  } else if (plan.framing === 'open') {
+    stream.write(plan.body);
+  } else {
+    stream.end(plan.body);
+  }
+}
+
+// node:http2's stream in the shape that writeH2 uses.
+function nodeH2Stream(stream) {
+  return {
+    respond(fields, endStream) {
+      const object = {};
+      for (const [name, value] of fields) {
+        object[name] = name in object ? [].concat(object[name], value) : value;
+      }
+      stream.respond(object, {endStream});
+    },
+    write: (data, callback) => stream.write(data, callback),
+    end: (data) => stream.end(data),
+    destroy: () => stream.session.destroy(),
+  };
+}
+
+function sleep(ms) {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+// Splits a request head (latin1, up to and including the empty line) into its parts.
+function parseHead(head) {
+  const lines = head.split('\r\n').filter((line) => line !== '');
+  const requestLine = lines[0] ?? '';
+  const first = requestLine.indexOf(' ');
+  const last = requestLine.lastIndexOf(' ');
+  const headers = lines.slice(1).map((line) => {
+    const colon = line.indexOf(':');
+    return colon < 0 ? [line, ''] : [line.slice(0, colon), line.slice(colon + 1).trim()];
+  });
+  return {
+    method: first < 0 ? requestLine : requestLine.slice(0, first),
+    target: first < 0 || last <= first ? '' : requestLine.slice(first + 1, last),
+    headers,
+  };
+}
+
+// Reads request heads off a raw socket, one at a time, and hands each to `onHead`, which returns a
+// promise of whether the connection may carry another request.
+function readHeads(socket, initial, onHead) {
+  let buffered = initial;
+  let busy = false;
+  let finished = false;
+  const pump = async () => {
+    while (!busy && !finished && !socket.destroyed) {
+      const end = buffered.indexOf('\r\n\r\n');
+      if (end < 0) return;
+      const head = buffered.subarray(0, end + 4).toString('latin1');
+      buffered = buffered.subarray(end + 4);
+      busy = true;
+      const again = await onHead(head).catch((err) => {
+        socket.destroy();
+        console.error(`stand-in: ${err.stack}`);
+        return false;
+      });
+      busy = false;
+      finished = !again;
+    }
+  };
+  socket.on('data', (data) => {
+    buffered = Buffer.concat([buffered, data]);
+    pump();
+  });
+  socket.resume();
+  pump();
+}
+
+class StandIn {
+  constructor() {
+    this.requests = [];
+    this.connects = [];
+    this.scenario_ = {};
+    this.served_ = 0;
+    this.sockets_ = new Set();
+    this.tunnels_ = new Map();  // local port of a tunnel's socket to the TLS port -> tunnel record
+  }
+
+  // Sets the scenario for the requests that follow; see the top of this file.
+  serve(scenario) {
+    this.scenario_ = scenario ?? {};
+    this.served_ = 0;
+  }
+
+  // Forgets the requests seen, closes every open connection and goes back to the empty scenario.
+  reset() {
+    this.requests = [];
+    this.connects = [];
+    this.serve({});
+    for (const socket of this.sockets_) socket.destroy();
+  }
+
+  // The environment that sends the program through the proxy and trusts the test CA.
+  env() {
+    return {HTTPS_PROXY: this.proxyUrl, SSL_CERT_FILE: this.caFile};
+  }
+
+  info() {
+    return {
+      proxyUrl: this.proxyUrl, httpsProxyUrl: this.httpsProxyUrl, socksUrl: this.socksUrl,
+      caFile: this.caFile,
+      untrustedCaFile: this.untrustedCaFile, proxyPort: this.proxyPort, socksPort: this.socksPort,
+      tlsPort: this.tlsPort, httpPort: this.httpPort, controlUrl: this.controlUrl,
+    };
+  }
+
+  async start_() {
+    this.dir = fs.mkdtempSync(path.join(os.tmpdir(), 'issue-report-standin-'));
+    const certs = makeCertificates(this.dir);
+    this.caFile = certs.caFile;
+    this.untrustedCaFile = certs.untrustedCaFile;
+
+    this.h2_ = http2.createServer();
+    this.h2_.on('stream', (stream, headers, flags, rawHeaders) => {
+      stream.on('error', () => {});
+      const fields = [];
+      for (let i = 0; i < rawHeaders.length; i += 2) fields.push([rawHeaders[i], rawHeaders[i + 1]]);
+      this.onH2Request_(fields, nodeH2Stream(stream), stream.session.socket.standinMeta)
+          .catch((err) => this.failed_(err, () => stream.destroy()));
+    });
+    this.h2_.on('sessionError', () => {});
+
+    this.tls_ = tls.createServer({
+      key: certs.key,
+      cert: certs.cert,
+      ALPNCallback: ({protocols}) => {
+        const allowed = [].concat(this.scenario_.alpn ?? ['h2', 'http/1.1']);
+        return protocols.find((p) => allowed.includes(p));
+      },
+    });
+    this.tls_.on('secureConnection', (socket) => this.onTls_(socket));
+    this.tls_.on('tlsClientError', () => {});
+    this.proxy_ = net.createServer((socket) => this.onProxy_(socket));
+    this.tlsProxy_ = tls.createServer({key: certs.key, cert: certs.cert});
+    this.tlsProxy_.on('secureConnection', (socket) => {
+      socket.on('error', () => {});
+      this.onProxy_(socket);
+    });
+    this.tlsProxy_.on('tlsClientError', () => {});
+    this.socks_ = net.createServer((socket) => this.onSocks_(socket));
+    this.http_ = net.createServer((socket) => {
+      this.track_(socket);
+      this.serveHttp1_(socket, Buffer.alloc(0), {via: 'http', tunnel: null, servername: null});
+    });
+    for (const server of [this.tls_, this.proxy_, this.tlsProxy_, this.socks_, this.http_]) {
+      server.on('connection', (socket) => this.track_(socket));
+      await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    }
+    this.tlsPort = this.tls_.address().port;
+    this.proxyPort = this.proxy_.address().port;
+    this.socksPort = this.socks_.address().port;
+    this.httpPort = this.http_.address().port;
+    this.proxyUrl = `http://127.0.0.1:${this.proxyPort}`;
+    this.httpsProxyUrl = `https://localhost:${this.tlsProxy_.address().port}`;
+    this.socksUrl = `socks5://127.0.0.1:${this.socksPort}`;
+    return this;
+  }
+
+  // Closes every listener and connection and removes the certificates.
+  async stop() {
+    const servers =
+      [this.tls_, this.proxy_, this.tlsProxy_, this.socks_, this.http_, this.control_];
+    const closed = servers.filter(Boolean).map((s) => new Promise((resolve) => s.close(resolve)));
+    for (const socket of this.sockets_) socket.destroy();
+    await Promise.all(closed);
+    fs.rmSync(this.dir, {recursive: true, force: true});
+  }
+
+  failed_(err, cleanUp) {
+    console.error(`stand-in: ${err.stack}`);
+    cleanUp();
+  }
+
+  track_(socket) {
+    socket.setNoDelay(true);
+    this.sockets_.add(socket);
+    socket.on('close', () => this.sockets_.delete(socket));
+    socket.on('error', () => {});
+  }
+
+  nextResponse_(request) {
+    const index = this.served_++;
+    const scenario = this.scenario_;
+    if (typeof scenario.respond === 'function') return scenario.respond(request, index);
+    if (Array.isArray(scenario.responses)) {
+      return scenario.responses[Math.min(index, scenario.responses.length - 1)] ?? {};
+    }
+    return scenario;
+  }
+
+  // Ties the socket to the TLS port to the proxy request that opened it.
+  tunnelTo_(client, record, onOpen) {
+    const upstream = net.connect(this.tlsPort, '127.0.0.1', () => {
+      this.tunnels_.set(upstream.localPort, record);
+      onOpen();
+      upstream.pipe(client);
+      client.pipe(upstream);
+    });
+    this.track_(upstream);
+    upstream.on('close', () => client.destroy());
+    client.on('close', () => upstream.destroy());
+  }
+
+  onProxy_(socket) {
+    let buffered = Buffer.alloc(0);
+    const onData = (data) => {
+      buffered = Buffer.concat([buffered, data]);
+      const end = buffered.indexOf('\r\n\r\n');
+      if (end < 0) return;
+      socket.off('data', onData);
+      socket.pause();
+      const head = buffered.subarray(0, end + 4).toString('latin1');
+      const rest = buffered.subarray(end + 4);
+      const request = parseHead(head);
+      if (request.method !== 'CONNECT') {
+        // An absolute-form request: a plain http URL, answered here.
+        this.serveHttp1_(socket, buffered, {via: 'proxy', tunnel: null, servername: null});
+        return;
+      }
+      this.connects.push({via: 'connect', line: head.split('\r\n')[0], headers: request.headers});
+      const scenario = this.scenario_;
+      if (scenario.connectResponse !== undefined) {
+        socket.end(bytes(scenario.connectResponse));
+        return;
+      }
+      const established = () => socket.write('HTTP/1.1 200 Connection established\r\n\r\n');
+      if (scenario.tunnel === 'silent') {
+        established();
+        return;
+      }
+      this.tunnelTo_(socket, {via: 'connect', tunnel: request.target}, () => {
+        established();
+        if (rest.length > 0) socket.unshift(rest);
+      });
+    };
+    socket.on('data', onData);
+  }
+
+  // A minimal SOCKS5 server: no authentication, CONNECT only.
+  onSocks_(socket) {
+    let buffered = Buffer.alloc(0);
+    let greeted = false;
+    const onData = (data) => {
+      buffered = Buffer.concat([buffered, data]);
+      if (!greeted) {
+        if (buffered.length < 2 || buffered.length < 2 + buffered[1]) return;
+        buffered = buffered.subarray(2 + buffered[1]);
+        greeted = true;
+        socket.write(Buffer.from([5, 0]));
+      }
+      if (buffered.length < 5) return;
+      const type = buffered[3];
+      const addressLength = type === 1 ? 4 : type === 4 ? 16 : 1 + buffered[4];
+      if (buffered.length < 4 + addressLength + 2) return;
+      socket.off('data', onData);
+      socket.pause();
+      const address = buffered.subarray(4, 4 + addressLength);
+      const port = buffered.readUInt16BE(4 + addressLength);
+      let host;
+      if (type === 1) host = [...address].join('.');
+      else if (type === 4) host = `[${address.toString('hex').match(/.{4}/g).join(':')}]`;
+      else host = address.subarray(1).toString('latin1');
+      const target = `${host}:${port}`;
+      this.connects.push({via: 'socks5', target});
+      const rest = buffered.subarray(4 + addressLength + 2);
+      this.tunnelTo_(socket, {via: 'socks5', tunnel: target}, () => {
+        socket.write(Buffer.from([5, 0, 0, 1, 127, 0, 0, 1, 0, 0]));
+        if (rest.length > 0) socket.unshift(rest);
+      });
+    };
+    socket.on('data', onData);
+  }
+
+  onTls_(socket) {
+    socket.on('error', () => {});
+    const tunnel = this.tunnels_.get(socket.remotePort) ?? {via: 'tls', tunnel: null};
+    this.tunnels_.delete(socket.remotePort);
+    const meta = {...tunnel, servername: socket.servername || null};
+    if (socket.alpnProtocol === 'h2' && this.scenario_.h2 === 'node') {
+      socket.standinMeta = meta;
+      this.h2_.emit('connection', socket);
+    } else if (socket.alpnProtocol === 'h2') {
+      serveRawH2(socket, (fields, stream) => this.onH2Request_(fields, stream, meta)
+          .catch((err) => this.failed_(err, () => socket.destroy())));
+    } else {
+      this.serveHttp1_(socket, Buffer.alloc(0), meta);
+    }
+  }
+
+  serveHttp1_(socket, initial, meta) {
+    readHeads(socket, initial, async (head) => {
+      const parsed = parseHead(head);
+      const request = {
+        ...meta, protocol: 'http/1.1', method: parsed.method, target: parsed.target,
+        headers: parsed.headers, head,
+      };
+      this.requests.push(request);
+      return this.writeHttp1_(socket, this.nextResponse_(request));
+    });
+  }
+
+  // Writes one response; returns whether the connection may carry another request.
+  async writeHttp1_(socket, response) {
+    if (response.delayMs) await sleep(response.delayMs);
+    if (response.raw !== undefined) {
+      socket.write(bytes(response.raw));
+      if (!response.keepOpen) socket.end();
+      return false;
+    }
+    const plan = planOf(response);
+    const framing = {
+      length: [['Content-Length', String(plan.body.length)]],
+      close: [['Connection', 'close']],
+      open: [['Transfer-Encoding', 'chunked']],
+      none: [],
+    }[plan.framing];
+    const head = [`HTTP/1.1 ${plan.status} ${plan.reason}`,
+      ...plan.headers.concat(framing).map(([n, v]) => `${n}: ${v}`), '', ''].join('\r\n');
+    socket.write(Buffer.from(head, 'latin1'));
+    if (plan.cut !== undefined) {
+      socket.end(plan.body.subarray(0, plan.cut));
+      return false;
+    }
+    if (plan.framing === 'open') {
+      socket.write(`${plan.body.length.toString(16)}\r\n`);
+      socket.write(plan.body);
+      socket.write('\r\n');
+      return false;
+    }
+    socket.write(plan.body);
+    if (plan.framing === 'close') socket.end();
+    return plan.framing !== 'close';
+  }
+
+  // Records an h2 request and answers it; `fields` are the header fields in order, pseudo-header
+  // fields first.
+  async onH2Request_(fields, stream, meta) {
+    const field = (name) => (fields.find(([n]) => n === name) ?? [])[1];
+    const request = {
+      ...meta, protocol: 'h2', method: field(':method'), target: field(':path'), headers: fields,
+      head: null,
+    };
+    this.requests.push(request);
+    const response = this.nextResponse_(request);
+    if (response.delayMs) await sleep(response.delayMs);
+    writeH2(stream, planOf(response));
+  }
+
+  // The control port of the program form: POST /scenario, GET /requests, POST /reset.
+  async listenControl_() {
+    this.control_ = http.createServer((req, res) => {
+      const chunks = [];
+      req.on('data', (c) => chunks.push(c));
+      req.on('end', () => {
+        const reply = (status, value) => {
+          res.writeHead(status, {'Content-Type': 'application/json'});
+          res.end(JSON.stringify(value));
+        };
+        try {
+          if (req.method === 'POST' && req.url === '/scenario') {
+            this.serve(JSON.parse(Buffer.concat(chunks).toString() || '{}'));
+            reply(200, {});
+          } else if (req.method === 'GET' && req.url === '/requests') {
+            reply(200, {requests: this.requests, connects: this.connects});
+          } else if (req.method === 'POST' && req.url === '/reset') {
+            this.reset();
+            reply(200, {});
+          } else {
+            reply(404, {error: 'not found'});
+          }
+        } catch (err) {
+          reply(400, {error: err.message});
+        }
+      });
+    });
+    this.control_.on('connection', (socket) => socket.on('error', () => {}));
+    await new Promise((resolve) => this.control_.listen(0, '127.0.0.1', resolve));
+    this.controlUrl = `http://127.0.0.1:${this.control_.address().port}`;
+  }
+}
+
+// Starts a stand-in and resolves to it once every port listens.
+async function start() {
+  return new StandIn().start_();
+}
+
+async function main(argv) {
+  const option = (name) => {
+    const i = argv.indexOf(name);
+    return i < 0 ? undefined : argv[i + 1];
+  };
+  const standin = await start();
+  if (argv.includes('--control')) await standin.listenControl_();
+  const scenario = option('--scenario');
+  const bodyFile = option('--body-file');
+  if (scenario !== undefined) standin.serve(JSON.parse(scenario));
+  else if (bodyFile !== undefined) standin.serve({bodyFile: path.resolve(bodyFile)});
+  const line = `${JSON.stringify(standin.info())}\n`;
+  const readyFile = option('--ready-file');
+  if (readyFile !== undefined) {
+    fs.writeFileSync(`${readyFile}.tmp`, line);
+    fs.renameSync(`${readyFile}.tmp`, readyFile);
+  }
+  process.stdout.write(line);
+  let stopping = false;
+  const stop = () => {
+    if (stopping) return;
+    stopping = true;
+    standin.stop().then(() => process.exit(0));
+  };
+  process.on('SIGTERM', stop);
+  process.on('SIGINT', stop);
+  if (!process.stdin.isTTY && fs.fstatSync(0).isFIFO()) {
+    process.stdin.on('end', stop).resume();
+  }
+}
+
+module.exports = {start};
+
+if (require.main === module) {
+  main(process.argv.slice(2)).catch((err) => {
+    console.error(`stand-in: ${err.stack}`);
+    process.exit(1);
+  });
+}
