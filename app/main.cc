@@ -12,6 +12,7 @@
 #include "platform/stream.h"
 
 int main(int argc, char** argv) {
+  platform::guardStandardStreams();
   platform::ignoreBrokenPipeSignal();
   const std::vector<std::string> words = platform::argumentWords(argc, argv);
   if (base::Result<void> prepared = app::prepareIssueList(); !prepared) {

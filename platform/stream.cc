@@ -1,5 +1,7 @@
 #include "platform/stream.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -19,8 +21,21 @@ base::Result<void> FileOutputStream::write(std::string_view bytes) {
   return {};
 }
 
+namespace {
+bool standard_output_closed = false;
+}  // namespace
+
+void guardStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == STDOUT_FILENO) standard_output_closed = true;
+    // The lowest free number is this one, as the lower ones are open by now.
+    [[maybe_unused]] const int reopened = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  }
+}
+
 FileOutputStream& standardOutput() {
-  static FileOutputStream stream(STDOUT_FILENO, "/dev/stdout");
+  static FileOutputStream stream(standard_output_closed ? -1 : STDOUT_FILENO, "/dev/stdout");
   return stream;
 }
 

@@ -21,6 +21,11 @@ class FileOutputStream final : public base::OutputStream {
   std::string name_;
 };
 
+// Makes sure descriptors 0, 1 and 2 stay taken, so that no connection or file opened later can
+// become standard output by chance: a closed one is pointed at /dev/null, and standard output
+// then keeps failing as closed. Call first thing, before anything opens a descriptor.
+void guardStandardStreams();
+
 // Returns standard output, "/dev/stdout".
 FileOutputStream& standardOutput();
 

@@ -137,3 +137,34 @@ describe('transport failures', () => {
     assert.equal(result.stdout.toString('latin1'), urlLine('x'));
   });
 });
+
+describe('standard output that cannot be written', () => {
+  const childProcess = require('node:child_process');
+  const {kBinary} = require('./harness.js');
+
+  // Runs the binary through a shell that arranges its standard output.
+  function runWithShell(standin, shellTail) {
+    return new Promise((resolve) => {
+      const child = childProcess.spawn('/bin/bash', ['-o', 'pipefail', '-c', `"$0" x ${shellTail}`, kBinary],
+          {env: standin.env(), stdio: ['ignore', 'ignore', 'pipe']});
+      const stderr = [];
+      child.stderr.on('data', (d) => stderr.push(d));
+      child.on('close', (status) => resolve({stdout: Buffer.alloc(0), timedOut: false, status,
+        stderr: Buffer.concat(stderr).toString('latin1')}));
+    });
+  }
+
+  const cases = [
+    {name: 'closed', tail: '>&-', message: 'write /dev/stdout: Bad file descriptor'},
+    {name: 'a pipe whose reader has gone', tail: '| true', message: 'write /dev/stdout: Broken pipe'},
+  ];
+  for (const c of cases) {
+    test(c.name, async () => {
+      const {standin} = shared;
+      standin.serve({json: kOneIssueAnswer, delayMs: 300});
+      const result = await runWithShell(standin, c.tail);
+      assert.equal(fatalMessage(result), c.message);
+      assert.equal(standin.requests.length, 1);
+    });
+  }
+});

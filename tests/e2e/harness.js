@@ -129,6 +129,6 @@ const kEmptyAnswer = {total_count: 0, incomplete_results: false, items: []};
 const kEmptyReport = kReportHead(0) + kReportTail;
 
 module.exports = {
-  kRepoRoot, kPrefix, useStandIn, runProgram, runThrough, fatalMessage, assertSuccess, urlLine,
+  kRepoRoot, kBinary, kPrefix, useStandIn, runProgram, runThrough, fatalMessage, assertSuccess, urlLine,
   kOneIssueAnswer, kOneIssueReport, kEmptyAnswer, kEmptyReport, kReportHead, kReportTail,
 };
