@@ -138,9 +138,12 @@ Status Scanner::scan(std::string_view text) {
   const char* const end = begin + text.size();
   const char* p = begin + pos_;
   const auto offset = [begin](const char* at) { return static_cast<std::size_t>(at - begin); };
+  // Kept in registers while scanning; stored back when the bytes run out.
+  State state = state_;
+  bool string_is_key = string_is_key_;
 
   while (p < end) {
-    switch (state_) {
+    switch (state) {
     case State::kValue:
     case State::kArrayFirst: {
       p = skipWhitespace(p, end);
@@ -155,30 +158,30 @@ Status Scanner::scan(std::string_view text) {
       case '[':
         if (stack_.size() == kMaxDepth) return fail(byte, kExceededDepth);
         stack_.push_back(static_cast<char>(byte));
-        state_ = byte == '{' ? State::kObjectFirst : State::kArrayFirst;
+        state = byte == '{' ? State::kObjectFirst : State::kArrayFirst;
         break;
       case '"':
-        string_is_key_ = false;
-        state_ = State::kString;
+        string_is_key = false;
+        state = State::kString;
         break;
-      case '-': state_ = State::kMinus; break;
-      case '0': state_ = State::kZero; break;
+      case '-': state = State::kMinus; break;
+      case '0': state = State::kZero; break;
       case 't':
       case 'f':
       case 'n':
         literal_ = byte == 't' ? 0 : byte == 'f' ? 1 : 2;
         matched_ = 1;
-        state_ = State::kLiteral;
+        state = State::kLiteral;
         break;
       case ']':
-        if (state_ != State::kArrayFirst) return fail(byte, kBeginningOfValue);
+        if (state != State::kArrayFirst) return fail(byte, kBeginningOfValue);
         stack_.pop_back();
         if (stack_.empty()) return complete(offset(p) + 1);
-        state_ = State::kAfterValue;
+        state = State::kAfterValue;
         break;
       default:
         if (!isDigit(byte)) return fail(byte, kBeginningOfValue);
-        state_ = State::kInt;
+        state = State::kInt;
         break;
       }
       ++p;
@@ -190,12 +193,12 @@ Status Scanner::scan(std::string_view text) {
       if (p == end) break;
       const auto byte = static_cast<unsigned char>(*p);
       if (byte == '"') {
-        string_is_key_ = true;
-        state_ = State::kString;
-      } else if (byte == '}' && state_ == State::kObjectFirst) {
+        string_is_key = true;
+        state = State::kString;
+      } else if (byte == '}' && state == State::kObjectFirst) {
         stack_.pop_back();
         if (stack_.empty()) return complete(offset(p) + 1);
-        state_ = State::kAfterValue;
+        state = State::kAfterValue;
       } else {
         return fail(byte, kBeginningOfKey);
       }
@@ -207,7 +210,7 @@ Status Scanner::scan(std::string_view text) {
       if (p == end) break;
       const auto byte = static_cast<unsigned char>(*p);
       if (byte != ':') return fail(byte, kAfterKey);
-      state_ = State::kValue;
+      state = State::kValue;
       ++p;
       break;
     }
@@ -218,7 +221,7 @@ Status Scanner::scan(std::string_view text) {
       const auto byte = static_cast<unsigned char>(*p);
       const bool in_object = stack_.back() == '{';
       if (byte == ',') {
-        state_ = in_object ? State::kObjectKey : State::kValue;
+        state = in_object ? State::kObjectKey : State::kValue;
       } else if (byte == (in_object ? '}' : ']')) {
         stack_.pop_back();
         if (stack_.empty()) return complete(offset(p) + 1);
@@ -237,13 +240,13 @@ Status Scanner::scan(std::string_view text) {
         const auto byte = static_cast<unsigned char>(*p);
         if (byte == '"') {
           ++p;
-          state_ = string_is_key_ ? State::kAfterKey : State::kAfterValue;
+          state = string_is_key ? State::kAfterKey : State::kAfterValue;
           break;
         }
         if (byte != '\\') return fail(byte, kInString);
         if (end - p < 6) {
           ++p;
-          state_ = State::kEscape;
+          state = State::kEscape;
           break;
         }
         const auto letter = static_cast<unsigned char>(p[1]);
@@ -265,9 +268,9 @@ Status Scanner::scan(std::string_view text) {
       const auto byte = static_cast<unsigned char>(*p);
       if (byte == 'u') {
         matched_ = 0;
-        state_ = State::kHex;
+        state = State::kHex;
       } else if (isEscapeLetter(byte)) {
-        state_ = State::kString;
+        state = State::kString;
       } else {
         return fail(byte, kInEscape);
       }
@@ -277,14 +280,14 @@ Status Scanner::scan(std::string_view text) {
     case State::kHex: {
       const auto byte = static_cast<unsigned char>(*p);
       if (!isHexDigit(byte)) return fail(byte, kInHexEscape);
-      if (++matched_ == 4) state_ = State::kString;
+      if (++matched_ == 4) state = State::kString;
       ++p;
       break;
     }
     case State::kMinus: {
       const auto byte = static_cast<unsigned char>(*p);
       if (!isDigit(byte)) return fail(byte, kInNumber);
-      state_ = byte == '0' ? State::kZero : State::kInt;
+      state = byte == '0' ? State::kZero : State::kInt;
       ++p;
       break;
     }
@@ -295,11 +298,11 @@ Status Scanner::scan(std::string_view text) {
     case State::kZero: {
       const auto byte = static_cast<unsigned char>(*p);
       if (byte == '.') {
-        state_ = State::kDot;
+        state = State::kDot;
       } else if (byte == 'e' || byte == 'E') {
-        state_ = State::kExponentMark;
+        state = State::kExponentMark;
       } else {
-        state_ = State::kAfterValue;  // the number ends before this byte
+        state = State::kAfterValue;  // the number ends before this byte
         break;
       }
       ++p;
@@ -308,7 +311,7 @@ Status Scanner::scan(std::string_view text) {
     case State::kDot: {
       const auto byte = static_cast<unsigned char>(*p);
       if (!isDigit(byte)) return fail(byte, kAfterDecimalPoint);
-      state_ = State::kFraction;
+      state = State::kFraction;
       ++p;
       break;
     }
@@ -317,20 +320,20 @@ Status Scanner::scan(std::string_view text) {
       if (p == end) break;
       const auto byte = static_cast<unsigned char>(*p);
       if (byte == 'e' || byte == 'E') {
-        state_ = State::kExponentMark;
+        state = State::kExponentMark;
         ++p;
       } else {
-        state_ = State::kAfterValue;
+        state = State::kAfterValue;
       }
       break;
     }
     case State::kExponentMark:
     case State::kExponentSign: {
       const auto byte = static_cast<unsigned char>(*p);
-      if ((byte == '+' || byte == '-') && state_ == State::kExponentMark) {
-        state_ = State::kExponentSign;
+      if ((byte == '+' || byte == '-') && state == State::kExponentMark) {
+        state = State::kExponentSign;
       } else if (isDigit(byte)) {
-        state_ = State::kExponent;
+        state = State::kExponent;
       } else {
         return fail(byte, kInExponent);
       }
@@ -339,7 +342,7 @@ Status Scanner::scan(std::string_view text) {
     }
     case State::kExponent:
       p = skipDigits(p, end);
-      if (p != end) state_ = State::kAfterValue;
+      if (p != end) state = State::kAfterValue;
       break;
     case State::kLiteral: {
       const auto byte = static_cast<unsigned char>(*p);
@@ -347,13 +350,15 @@ Status Scanner::scan(std::string_view text) {
       if (byte != static_cast<unsigned char>(word[matched_])) {
         return fail(byte, literalContext(literal_, matched_));
       }
-      if (++matched_ == word.size()) state_ = State::kAfterValue;
+      if (++matched_ == word.size()) state = State::kAfterValue;
       ++p;
       break;
     }
     }
   }
   pos_ = offset(p);
+  state_ = state;
+  string_is_key_ = string_is_key;
   return Status::kNeedMore;
 }
 
