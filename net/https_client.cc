@@ -3,6 +3,7 @@
 #include "net/https_client.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "base/quote.h"
 #include "net/proxy.h"
@@ -71,6 +73,13 @@ std::string_view trimBlanks(std::string_view text) {
   return text;
 }
 
+// Returns the proxy URL in curl's terms: a socks5 proxy resolves the host names itself, which
+// curl calls socks5h.
+std::string curlProxy(std::string_view proxy) {
+  if (startsWith(proxy, "socks5://")) return "socks5h://" + std::string(proxy.substr(9));
+  return std::string(proxy);
+}
+
 bool isRedirect(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -92,7 +101,8 @@ class ParsedURL {
 
   std::string get(CURLUPart part) const {
     char* text = nullptr;
-    if (curl_url_get(handle_, part, &text, CURLU_DEFAULT_PORT) != CURLUE_OK) return {};
+    const unsigned flags = part == CURLUPART_PORT ? CURLU_DEFAULT_PORT : 0U;
+    if (curl_url_get(handle_, part, &text, flags) != CURLUE_OK) return {};
     std::string copy = text;
     curl_free(text);
     return copy;
@@ -184,11 +194,14 @@ class Exchange {
     curl_easy_setopt(easy_, CURLOPT_TCP_KEEPINTVL, kKeepAliveSeconds);
     curl_easy_setopt(easy_, CURLOPT_MAXAGE_CONN, kIdleConnectionSeconds);
     // The proxy is always chosen here, never by curl from the environment.
-    curl_easy_setopt(easy_, CURLOPT_PROXY, request_.proxy.c_str());
+    curl_proxy_ = curlProxy(request_.proxy);
+    curl_easy_setopt(easy_, CURLOPT_PROXY, curl_proxy_.c_str());
     curl_easy_setopt(easy_, CURLOPT_NOPROXY, "");
     curl_easy_setopt(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     configureCertificates();
     curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, error_text_);
+    curl_easy_setopt(easy_, CURLOPT_OPENSOCKETFUNCTION, &Exchange::onOpenSocket);
+    curl_easy_setopt(easy_, CURLOPT_OPENSOCKETDATA, this);
     curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Exchange::onHeader);
     curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Exchange::onBody);
@@ -201,8 +214,13 @@ class Exchange {
     ca_file_ = environment("SSL_CERT_FILE");
     ca_dir_ = environment("SSL_CERT_DIR");
     if (!ca_file_ && !ca_dir_) return;
-    curl_easy_setopt(easy_, CURLOPT_CAINFO, ca_file_ ? ca_file_->c_str() : nullptr);
-    curl_easy_setopt(easy_, CURLOPT_CAPATH, ca_dir_ ? ca_dir_->c_str() : nullptr);
+    // The same roots serve an https proxy.
+    for (const CURLoption option : {CURLOPT_CAINFO, CURLOPT_PROXY_CAINFO}) {
+      curl_easy_setopt(easy_, option, ca_file_ ? ca_file_->c_str() : nullptr);
+    }
+    for (const CURLoption option : {CURLOPT_CAPATH, CURLOPT_PROXY_CAPATH}) {
+      curl_easy_setopt(easy_, option, ca_dir_ ? ca_dir_->c_str() : nullptr);
+    }
   }
 
   // Runs the transfer until `done` holds or the transfer has ended.
@@ -230,18 +248,36 @@ class Exchange {
   }
 
   // Returns the cause when the connection or its TLS handshake has taken longer than allowed.
-  const char* expiredLimit() const {
+  // curl tells the connect time only once the TLS handshake is done too, so the moment the TCP
+  // connection stands is seen on the sockets that curl opened for this request.
+  const char* expiredLimit() {
     curl_off_t ready = 0;  // microseconds until the request could be sent
     curl_easy_getinfo(easy_, CURLINFO_PRETRANSFER_TIME_T, &ready);
     if (ready > 0 || head_done_) return nullptr;
-    curl_off_t connected = 0;
-    curl_easy_getinfo(easy_, CURLINFO_CONNECT_TIME_T, &connected);
-    const auto elapsed = Clock::now() - started_at_;
-    if (connected == 0) return elapsed > kConnectLimit ? "connection timed out after 30 seconds" : nullptr;
+    const Clock::time_point now = Clock::now();
+    if (!connected_at_ && anySocketConnected()) connected_at_ = now;
+    if (!connected_at_) {
+      return now - started_at_ > kConnectLimit ? "connection timed out after 30 seconds" : nullptr;
+    }
     const bool tls = startsWith(request_.location, "https:");
-    return tls && elapsed - std::chrono::microseconds(connected) > kHandshakeLimit
-               ? "TLS handshake timed out after 10 seconds"
-               : nullptr;
+    return tls && now - *connected_at_ > kHandshakeLimit ? "TLS handshake timed out after 10 seconds"
+                                                          : nullptr;
+  }
+
+  bool anySocketConnected() const {
+    for (const curl_socket_t fd : sockets_) {
+      sockaddr_storage peer{};
+      socklen_t size = sizeof peer;
+      if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) == 0) return true;
+    }
+    return false;
+  }
+
+  static curl_socket_t onOpenSocket(void* self, curlsocktype /*purpose*/, curl_sockaddr* address) {
+    const curl_socket_t fd =
+        ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (fd != CURL_SOCKET_BAD) static_cast<Exchange*>(self)->sockets_.push_back(fd);
+    return fd;
   }
 
   void abort(const char* cause) {
@@ -287,8 +323,11 @@ class Exchange {
   CURL* easy_;
   std::string url_;
   Request request_;
+  std::string curl_proxy_;
   std::string location_;
   Clock::time_point started_at_;
+  std::optional<Clock::time_point> connected_at_;
+  std::vector<curl_socket_t> sockets_;  // opened for this request; curl closes them
   std::optional<std::string> ca_file_, ca_dir_;
   char error_text_[CURL_ERROR_SIZE] = {};
   std::string status_line_;

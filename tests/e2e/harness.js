@@ -5,6 +5,7 @@
 const assert = require('node:assert/strict');
 const childProcess = require('node:child_process');
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const {after, before, beforeEach} = require('node:test');
 
@@ -33,9 +34,69 @@ function useStandIn() {
   return shared;
 }
 
+// Returns the full path of a program on this process's PATH, or null.
+function findProgram(name) {
+  for (const dir of (process.env.PATH ?? '/usr/sbin:/usr/bin:/sbin:/bin').split(':')) {
+    const candidate = path.join(dir || '.', name);
+    try {
+      fs.accessSync(candidate, fs.constants.X_OK);
+      return candidate;
+    } catch {
+      // not in this folder
+    }
+  }
+  return null;
+}
+
+// The command that runs `file` with `args` in a mount namespace of its own, whose /etc/hosts maps
+// each of hosts.names to hosts.address. The wrapper checks the mapping with getent before it
+// starts `file`, and exits with status 97 without starting it when the mapping does not hold, so
+// that those names are never looked up anywhere else. Needs unshare(1) and the right to mount.
+function withHosts(hosts, file, args) {
+  const unshare = findProgram('unshare');
+  if (unshare === null) throw new Error('no unshare program on PATH');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'issue-report-hosts-'));
+  const hostsFile = path.join(dir, 'hosts');
+  fs.writeFileSync(hostsFile,
+      `127.0.0.1 localhost\n::1 localhost\n${hosts.address} ${hosts.names.join(' ')}\n`);
+  // PATH is set for the script alone: the program still gets exactly the environment it is given.
+  const script = 'PATH=/usr/sbin:/usr/bin:/sbin:/bin\n' +
+    'hosts_file=$1 address=$2 names=$3; shift 3\n' +
+    'mount --bind "$hosts_file" /etc/hosts || exit 97\n' +
+    'for name in $names; do\n' +
+    '  [ "$(getent hosts "$name" | cut -d" " -f1)" = "$address" ] || exit 97\n' +
+    'done\n' +
+    'exec "$@"\n';
+  return {
+    file: unshare,
+    args: ['--mount', '--propagation', 'private', '--', '/bin/sh', '-c', script, 'sh', hostsFile,
+      hosts.address, hosts.names.join(' '), file, ...args],
+    cleanUp: () => fs.rmSync(dir, {recursive: true, force: true}),
+  };
+}
+
+// Resolves to null when runProgram's `hosts` option works here, else to the reason why not.
+async function hostsUnavailable(hosts) {
+  let wrapped;
+  try {
+    wrapped = withHosts(hosts, '/bin/true', []);
+  } catch (err) {
+    return err.message;
+  }
+  const result = childProcess.spawnSync(wrapped.file, wrapped.args,
+      {env: {}, encoding: 'latin1', timeout: kRunTimeoutMs});
+  wrapped.cleanUp();
+  if (result.status === 0) return null;
+  return 'a mount namespace with its own /etc/hosts cannot be made here ' +
+    `(status ${result.status}${result.error ? `, ${result.error.message}` : ''}` +
+    `${result.stderr ? `: ${result.stderr.trim()}` : ''})`;
+}
+
 // Runs the binary with the given words and exactly the given environment (plus the sanitizer
 // options). Resolves to {stdout (Buffer), stderr (string), status, signal, timedOut}.
-function runProgram(words, env) {
+// Options: timeoutMs, the safety bound of the run (default kRunTimeoutMs); hosts, {address,
+// names}: the run sees /etc/hosts mapping those names to that address (see withHosts).
+function runProgram(words, env, options = {}) {
   if (!fs.existsSync(kBinary)) {
     throw new Error(`no binary at ${kBinary}: build it, or set ISSUE_REPORT_BIN`);
   }
@@ -43,20 +104,27 @@ function runProgram(words, env) {
   for (const name of kPassedVariables) {
     if (process.env[name] !== undefined) fullEnv[name] = process.env[name];
   }
+  const command = options.hosts ? withHosts(options.hosts, kBinary, words)
+    : {file: kBinary, args: words, cleanUp: () => {}};
   return new Promise((resolve, reject) => {
-    const child = childProcess.spawn(kBinary, words, {env: fullEnv, stdio: ['ignore', 'pipe', 'pipe']});
+    const child = childProcess.spawn(command.file, command.args,
+        {env: fullEnv, stdio: ['ignore', 'pipe', 'pipe']});
     const stdout = [];
     const stderr = [];
     let timedOut = false;
     const timer = setTimeout(() => {
       timedOut = true;
       child.kill('SIGKILL');
-    }, kRunTimeoutMs);
+    }, options.timeoutMs ?? kRunTimeoutMs);
     child.stdout.on('data', (d) => stdout.push(d));
     child.stderr.on('data', (d) => stderr.push(d));
-    child.on('error', reject);
+    child.on('error', (err) => {
+      command.cleanUp();
+      reject(err);
+    });
     child.on('close', (status, signal) => {
       clearTimeout(timer);
+      command.cleanUp();
       resolve({
         stdout: Buffer.concat(stdout),
         stderr: Buffer.concat(stderr).toString('latin1'),
@@ -69,8 +137,8 @@ function runProgram(words, env) {
 }
 
 // Runs the binary through the stand-in: its proxy and its test CA, nothing else in the environment.
-function runThrough(standin, words, extraEnv = {}) {
-  return runProgram(words, {...standin.env(), ...extraEnv});
+function runThrough(standin, words, extraEnv = {}, options = {}) {
+  return runProgram(words, {...standin.env(), ...extraEnv}, options);
 }
 
 // Asserts that the run ended with one fatal log line and status 1; returns the line's message.
@@ -129,6 +197,7 @@ const kEmptyAnswer = {total_count: 0, incomplete_results: false, items: []};
 const kEmptyReport = kReportHead(0) + kReportTail;
 
 module.exports = {
-  kRepoRoot, kBinary, kPrefix, useStandIn, runProgram, runThrough, fatalMessage, assertSuccess, urlLine,
+  kRepoRoot, kBinary, kPrefix, useStandIn, runProgram, runThrough, hostsUnavailable, fatalMessage,
+  assertSuccess, urlLine,
   kOneIssueAnswer, kOneIssueReport, kEmptyAnswer, kEmptyReport, kReportHead, kReportTail,
 };

@@ -8,7 +8,9 @@
 //     URL, on localhost, with the server certificate);
 //   - a SOCKS5 proxy that tunnels every CONNECT to the TLS port as well;
 //   - the TLS port: h2 and http/1.1 by ALPN;
-//   - a plain http port, for direct http requests.
+//   - a plain http port, for direct http requests;
+//   - on request (listenDirect), the TLS port and the plain http port once more on ports 443 and 80
+//     of a loopback address, for a program whose host names resolve to that address.
 // Every request is answered from the scenario that the test chose, and recorded.
 //
 // HTTP/1.1 is read and written on the raw socket, so that any byte of a request target (a raw space,
@@ -21,6 +23,7 @@
 //   standin.serve({alpn: 'http/1.1', status: 403, reason: 'Rate Limit'});
 //   ... run the program with standin.env() ...
 //   standin.requests, standin.connects; standin.reset(); await standin.stop();
+//   await standin.listenDirect('127.77.4.43');  // then https://NAME, http://NAME reach it directly
 //
 // As a program (for scripts): node standin.js [--body-file F] [--scenario JSON] [--ready-file F]
 //   [--control]. It writes a JSON line with its addresses to stdout (and to the ready file) once it
@@ -295,16 +298,8 @@ class StandIn {
     });
     this.h2_.on('sessionError', () => {});
 
-    this.tls_ = tls.createServer({
-      key: certs.key,
-      cert: certs.cert,
-      ALPNCallback: ({protocols}) => {
-        const allowed = [].concat(this.scenario_.alpn ?? ['h2', 'http/1.1']);
-        return protocols.find((p) => allowed.includes(p));
-      },
-    });
-    this.tls_.on('secureConnection', (socket) => this.onTls_(socket));
-    this.tls_.on('tlsClientError', () => {});
+    this.certs_ = certs;
+    this.tls_ = this.makeTlsServer_();
     this.proxy_ = net.createServer((socket) => this.onProxy_(socket));
     this.tlsProxy_ = tls.createServer({key: certs.key, cert: certs.cert});
     this.tlsProxy_.on('secureConnection', (socket) => {
@@ -313,10 +308,7 @@ class StandIn {
     });
     this.tlsProxy_.on('tlsClientError', () => {});
     this.socks_ = net.createServer((socket) => this.onSocks_(socket));
-    this.http_ = net.createServer((socket) => {
-      this.track_(socket);
-      this.serveHttp1_(socket, Buffer.alloc(0), {via: 'http', tunnel: null, servername: null});
-    });
+    this.http_ = this.makeHttpServer_();
     for (const server of [this.tls_, this.proxy_, this.tlsProxy_, this.socks_, this.http_]) {
       server.on('connection', (socket) => this.track_(socket));
       await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
@@ -331,10 +323,57 @@ class StandIn {
     return this;
   }
 
+  // The TLS port's server: h2 and http/1.1 by the scenario's ALPN choice.
+  makeTlsServer_() {
+    const server = tls.createServer({
+      key: this.certs_.key,
+      cert: this.certs_.cert,
+      ALPNCallback: ({protocols}) => {
+        const allowed = [].concat(this.scenario_.alpn ?? ['h2', 'http/1.1']);
+        return protocols.find((p) => allowed.includes(p));
+      },
+    });
+    server.on('secureConnection', (socket) => this.onTls_(socket));
+    server.on('tlsClientError', () => {});
+    return server;
+  }
+
+  // The plain http port's server.
+  makeHttpServer_() {
+    return net.createServer((socket) => {
+      this.track_(socket);
+      this.serveHttp1_(socket, Buffer.alloc(0), {via: 'http', tunnel: null, servername: null});
+    });
+  }
+
+  // Listens on `address` (a loopback address) port 443 as the TLS port and port 80 as the plain
+  // http port, so that a program whose host names resolve to that address reaches the stand-in
+  // without a proxy. Requests there are recorded with via 'tls' and 'http'. Rejects when the
+  // ports cannot be had (no right to bind them, or in use); nothing then stays listening.
+  async listenDirect(address) {
+    const servers = [[this.makeTlsServer_(), 443], [this.makeHttpServer_(), 80]];
+    const listening = [];
+    try {
+      for (const [server, port] of servers) {
+        server.on('connection', (socket) => this.track_(socket));
+        await new Promise((resolve, reject) => {
+          server.once('error', reject);
+          server.listen(port, address, resolve);
+        });
+        listening.push(server);
+      }
+    } catch (err) {
+      await Promise.all(listening.map((s) => new Promise((resolve) => s.close(resolve))));
+      throw err;
+    }
+    this.direct_ = listening;
+    this.directAddress = address;
+  }
+
   // Closes every listener and connection and removes the certificates.
   async stop() {
-    const servers =
-      [this.tls_, this.proxy_, this.tlsProxy_, this.socks_, this.http_, this.control_];
+    const servers = [this.tls_, this.proxy_, this.tlsProxy_, this.socks_, this.http_,
+      this.control_, ...(this.direct_ ?? [])];
     const closed = servers.filter(Boolean).map((s) => new Promise((resolve) => s.close(resolve)));
     for (const socket of this.sockets_) socket.destroy();
     await Promise.all(closed);

@@ -1,0 +1,190 @@
+'use strict';
+// A second renderer of the issue list report, written in JavaScript from the report's layout and
+// its two escaping rules, without the program's code: the end-to-end tests compare the program's
+// output with this one's (differential testing), and it makes the checked-in expected output.
+//
+// To regenerate tests/e2e/golden/search_100.out, the program's whole standard output for the words
+// "is:open per_page=100" over testdata/search_100.json (the URL line, then the report), after a
+// deliberate change of the answer or of the report:
+//
+//   node tests/e2e/golden/render.js testdata/search_100.json is:open per_page=100 \
+//       > tests/e2e/golden/search_100.out
+//
+// Values are handled as the program stores them: texts as bytes (Buffers), integers as BigInts.
+
+const fs = require('node:fs');
+
+const kEndpointPrefix = 'https://api.github.com/search/issues?q=';
+
+// What a link target whose scheme is refused becomes: a number sign and the program's marker word.
+const kUnsafeURL = Buffer.from('#blockedlink');
+
+// ---- Values to text.
+
+function textOfValue(value) {
+  if (typeof value === 'bigint') return Buffer.from(value.toString(10));
+  if (Buffer.isBuffer(value)) return value;
+  throw new TypeError(`not a stored value: ${typeof value}`);
+}
+
+// ---- Text content: seven bytes replaced wherever they occur, every other byte copied.
+
+const kTextReplacements = new Map([
+  [0x00, Buffer.from([0xef, 0xbf, 0xbd])],
+  [0x22, Buffer.from('&#34;')],
+  [0x26, Buffer.from('&amp;')],
+  [0x27, Buffer.from('&#39;')],
+  [0x2b, Buffer.from('&#43;')],
+  [0x3c, Buffer.from('&lt;')],
+  [0x3e, Buffer.from('&gt;')],
+]);
+
+function escapeHTMLText(value) {
+  const parts = [];
+  for (const byte of textOfValue(value)) {
+    parts.push(kTextReplacements.get(byte) ?? Buffer.from([byte]));
+  }
+  return Buffer.concat(parts);
+}
+
+// ---- Link targets: the scheme filter, byte normalisation, then the text table.
+
+// Whether a scheme is http, https or mailto under Unicode simple case folding, which is how a
+// regular expression with the flags i and u compares characters (so "HTTPS" passes, and so does a
+// scheme that folds to one of the three through U+017F or U+212A).
+function isSafeScheme(scheme) {
+  const text = scheme.toString('utf8');
+  if (!Buffer.from(text, 'utf8').equals(scheme)) return false;  // not valid UTF-8: no match
+  return /^(?:https?|mailto)$/iu.test(text);
+}
+
+function filterURL(text) {
+  const colon = text.indexOf(0x3a);
+  if (colon < 0) return text;
+  const scheme = text.subarray(0, colon);
+  if (scheme.includes(0x2f)) return text;
+  return isSafeScheme(scheme) ? text : kUnsafeURL;
+}
+
+const kCopiedURLBytes = new Set(Buffer.from(
+    'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~!#$&*+,/:;=?@[]'));
+
+function isHexDigit(byte) {
+  return byte !== undefined && /^[0-9a-fA-F]$/.test(String.fromCharCode(byte));
+}
+
+function normalizeURL(text) {
+  const out = [];
+  for (let i = 0; i < text.length; i++) {
+    const byte = text[i];
+    const validEscape = byte === 0x25 && isHexDigit(text[i + 1]) && isHexDigit(text[i + 2]);
+    if (kCopiedURLBytes.has(byte) || validEscape) {
+      out.push(Buffer.from([byte]));
+    } else {
+      out.push(Buffer.from(`%${byte.toString(16).padStart(2, '0')}`));
+    }
+  }
+  return Buffer.concat(out);
+}
+
+function escapeURLAttr(value) {
+  return escapeHTMLText(normalizeURL(filterURL(textOfValue(value))));
+}
+
+// ---- The report.
+
+function renderReport(result) {
+  const parts = [];
+  const lit = (text) => parts.push(Buffer.from(text, 'latin1'));
+  const text = (value) => parts.push(escapeHTMLText(value));
+  const link = (value) => parts.push(escapeURLAttr(value));
+
+  lit('<h1>');
+  text(result.totalCount);
+  lit(' issues</h1>\n<table>\n<tr style=\'text-align: left\'>\n');
+  for (const heading of ['#', 'State', 'User', 'Title']) lit(`\t<th>${heading}</th>\n`);
+  lit('</tr>\n');
+  for (const issue of result.items) {
+    if (issue === null) throw new Error('an absent item: the program fails there');
+    lit('\n<tr>\n\t<td><a href=\'');
+    link(issue.htmlURL);
+    lit('\'>');
+    text(issue.number);
+    lit('</a></td>\n\t<td>');
+    text(issue.state);
+    lit('</td>\n\t<td><a href=\'');
+    link(issue.user.htmlURL);
+    lit('\'>');
+    text(issue.user.login);
+    lit('</a>\n</td>\n\t<td><a href=\'');
+    link(issue.htmlURL);
+    lit('\'>');
+    text(issue.title);
+    lit('</a></td>\n</tr>\n');
+  }
+  lit('\n</table>\n');
+  return Buffer.concat(parts);
+}
+
+// The URL line for the search words: joined with "&", then decoded as a query component.
+function urlLine(words) {
+  const query = Buffer.from(words.join('&'), 'utf8');
+  const decoded = [];
+  for (let i = 0; i < query.length; i++) {
+    if (query[i] === 0x25) {
+      if (!isHexDigit(query[i + 1]) || !isHexDigit(query[i + 2])) {
+        throw new Error('a malformed escape: the program writes no URL line');
+      }
+      decoded.push(parseInt(query.subarray(i + 1, i + 3).toString('latin1'), 16));
+      i += 2;
+    } else {
+      decoded.push(query[i] === 0x2b ? 0x20 : query[i]);
+    }
+  }
+  return Buffer.concat([Buffer.from(kEndpointPrefix), Buffer.from(decoded), Buffer.from('\n')]);
+}
+
+// ---- From a parsed answer (valid UTF-8, members named exactly, integers within 2^53) to the
+// stored result; absent members and null give empty texts and zero.
+
+function storedInteger(value) {
+  if (value === undefined || value === null) return 0n;
+  if (!Number.isSafeInteger(value)) throw new Error(`not an integer this reader keeps: ${value}`);
+  return BigInt(value);
+}
+
+function storedText(value) {
+  if (value === undefined || value === null) return Buffer.alloc(0);
+  if (typeof value !== 'string' || !value.isWellFormed()) {
+    throw new Error(`not a text this reader keeps: ${JSON.stringify(value)}`);
+  }
+  return Buffer.from(value, 'utf8');
+}
+
+function resultOfAnswer(answer) {
+  return {
+    totalCount: storedInteger(answer.total_count),
+    items: (answer.items ?? []).map((item) => item === null ? null : {
+      number: storedInteger(item.number),
+      htmlURL: storedText(item.html_url),
+      title: storedText(item.title),
+      state: storedText(item.state),
+      user: {login: storedText(item.user?.login), htmlURL: storedText(item.user?.html_url)},
+    }),
+  };
+}
+
+module.exports = {
+  kUnsafeURL, escapeHTMLText, filterURL, normalizeURL, escapeURLAttr, renderReport, urlLine,
+  resultOfAnswer,
+};
+
+if (require.main === module) {
+  const [answerFile, ...words] = process.argv.slice(2);
+  if (answerFile === undefined) {
+    process.stderr.write('usage: node render.js ANSWER.json [WORD...] > EXPECTED.out\n');
+    process.exit(2);
+  }
+  const result = resultOfAnswer(JSON.parse(fs.readFileSync(answerFile, 'utf8')));
+  process.stdout.write(Buffer.concat([urlLine(words), renderReport(result)]));
+}
