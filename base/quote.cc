@@ -11,8 +11,8 @@ namespace {
 
 void appendHex(std::string& out, const char* prefix, int digits, char32_t value) {
   char buffer[16];
-  const int length = std::snprintf(buffer, sizeof buffer, "%s%0*x", prefix, digits,
-                                   static_cast<unsigned>(value));
+  const int length =
+      std::snprintf(buffer, sizeof buffer, "%s%0*x", prefix, digits, static_cast<unsigned>(value));
   out.append(buffer, static_cast<std::size_t>(length));
 }
 
@@ -34,9 +34,9 @@ const char* controlEscape(unsigned char byte) {
 
 bool isPrintable(char32_t rune) {
   if (rune < 0x80) return rune >= 0x20 && rune < 0x7F;
-  const auto after = std::upper_bound(
-      kPrintableRanges.begin(), kPrintableRanges.end(), rune,
-      [](char32_t value, const CodeRange& range) { return value < range.first; });
+  const auto after =
+      std::upper_bound(kPrintableRanges.begin(), kPrintableRanges.end(), rune,
+                       [](char32_t value, const CodeRange& range) { return value < range.first; });
   return after != kPrintableRanges.begin() && rune <= std::prev(after)->last;
 }
 

@@ -5,7 +5,9 @@
 namespace utf8 {
 
 void append(std::string& out, char32_t rune) {
-  const auto byte = [](char32_t bits) { return static_cast<char>(static_cast<std::uint8_t>(bits)); };
+  const auto byte = [](char32_t bits) {
+    return static_cast<char>(static_cast<std::uint8_t>(bits));
+  };
   if (rune < 0x80U) {
     out.push_back(byte(rune));
   } else if (rune < 0x800U) {

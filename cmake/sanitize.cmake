@@ -4,3 +4,8 @@ if(ISSUE_REPORT_SANITIZE)
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${ISSUE_REPORT_SANITIZE})
 endif()
+
+# Coverage for libFuzzer in every library, not only in the fuzz target's own file.
+if(ISSUE_REPORT_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

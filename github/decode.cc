@@ -44,7 +44,7 @@ class ReadBuffer {
   std::string_view bytes() const { return {data_, size_}; }
 
  private:
-  static constexpr std::size_t kMinRead = 64 * 1024;
+  static constexpr std::size_t kMinRead = std::size_t{64} * 1024;
   char* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
@@ -97,9 +97,9 @@ struct FieldName {
 constexpr FieldName kResultFields[] = {{"total_count", Field::kTotalCount},
                                        {"Items", Field::kItems}};
 constexpr FieldName kIssueFields[] = {
-    {"Number", Field::kNumber},   {"html_url", Field::kIssueHTMLURL},
-    {"Title", Field::kTitle},     {"State", Field::kState},
-    {"User", Field::kUser},       {"created_at", Field::kCreatedAt},
+    {"Number", Field::kNumber}, {"html_url", Field::kIssueHTMLURL},
+    {"Title", Field::kTitle},   {"State", Field::kState},
+    {"User", Field::kUser},     {"created_at", Field::kCreatedAt},
     {"Body", Field::kBody}};
 constexpr FieldName kUserFields[] = {{"Login", Field::kLogin}, {"html_url", Field::kUserHTMLURL}};
 

@@ -104,7 +104,8 @@ constexpr Case kReadingCases[] = {
     {"minus alone", "[-a]", "error: invalid character 'a' in numeric literal"},
     {"no digit after point", "[1.e5]",
      "error: invalid character 'e' after decimal point in numeric literal"},
-    {"no digit in exponent", "[1e+x]", "error: invalid character 'x' in exponent of numeric literal"},
+    {"no digit in exponent", "[1e+x]",
+     "error: invalid character 'x' in exponent of numeric literal"},
     {"letter after e", "[1ex]", "error: invalid character 'x' in exponent of numeric literal"},
     {"leading zero in array", "[01]", "error: invalid character '1' after array element"},
     {"leading zero in object", R"({"a":01})",
@@ -136,12 +137,14 @@ constexpr Case kStoringCases[] = {
       "labels":[{"name":"x"}],"reactions":{"+1":0}}]})",
      "total=2 items=[{ n=7 url=https://h/7 title=T state=open login=u user_url=https://h/u "
      "created=60 body=B }]"},
-    {"names in other cases", R"({"ITEMS":[{"NUMBER":3,"HTML_URL":"u","Title":"t"}],"Total_Count":4})",
+    {"names in other cases",
+     R"({"ITEMS":[{"NUMBER":3,"HTML_URL":"u","Title":"t"}],"Total_Count":4})",
      "total=4 items=[{ n=3 url=u title=t }]"},
     {"field names are not keys", R"({"TotalCount":1,"items":[{"HTMLURL":"u","CreatedAt":1}]})",
      "total=0 items=[{ }]"},
-    {"long s", "{\"item\xC5\xBF\":[{\"\xC5\xBFtate\":\"open\",\"u\xC5\xBF"
-               "er\":{\"login\":\"l\"}}]}",
+    {"long s",
+     "{\"item\xC5\xBF\":[{\"\xC5\xBFtate\":\"open\",\"u\xC5\xBF"
+     "er\":{\"login\":\"l\"}}]}",
      "total=0 items=[{ state=open login=l }]"},
     {"kelvin sign matches no k-less name", "{\"\xE2\x84\xAAitems\":[]}", "total=0 items=absent"},
     {"other non-ascii folds nothing", "{\"\xC4\xB0tems\":[]}", "total=0 items=absent"},
@@ -183,9 +186,11 @@ constexpr Case kMismatchCases[] = {
     {"top-level array", "[]",
      "error: json: cannot unmarshal array into top-level value of type github::IssuesSearchResult"},
     {"top-level number", " 12 ",
-     "error: json: cannot unmarshal number into top-level value of type github::IssuesSearchResult"},
+     "error: json: cannot unmarshal number into top-level value of type "
+     "github::IssuesSearchResult"},
     {"top-level string", R"("x")",
-     "error: json: cannot unmarshal string into top-level value of type github::IssuesSearchResult"},
+     "error: json: cannot unmarshal string into top-level value of type "
+     "github::IssuesSearchResult"},
     {"top-level bool", "true",
      "error: json: cannot unmarshal bool into top-level value of type github::IssuesSearchResult"},
     {"total as string", R"({"total_count":"5"})",
@@ -220,7 +225,8 @@ constexpr Case kMismatchCases[] = {
     {"title as bool", R"({"items":[{"title":false}]})",
      "error: json: cannot unmarshal bool into record field Issue.Items.Title of type std::string"},
     {"user as string", R"({"items":[{"user":"octocat"}]})",
-     "error: json: cannot unmarshal string into record field Issue.Items.User of type github::User"},
+     "error: json: cannot unmarshal string into record field Issue.Items.User of type "
+     "github::User"},
     {"login as number", R"({"items":[{"user":{"login":5}}]})",
      "error: json: cannot unmarshal number into record field User.Items.User.Login of type "
      "std::string"},
@@ -235,12 +241,12 @@ constexpr Case kMismatchCases[] = {
     {"date-time failure beats an earlier mismatch",
      R"({"total_count":"x","items":[{"created_at":{"a":1}}]})",
      "error: github::decodeDateTime: input is not a JSON string"},
-    {"date-time failure stops decoding",
-     R"({"items":[{"created_at":true}],"total_count":"x"})",
+    {"date-time failure stops decoding", R"({"items":[{"created_at":true}],"total_count":"x"})",
      "error: github::decodeDateTime: input is not a JSON string"},
     {"created_at invalid", R"({"items":[{"created_at":"2023-02-29T00:00:00Z"}]})",
      "error: parsing time \"2023-02-29T00:00:00Z\": day out of range"},
-    {"created_at escape not interpreted", R"({"items":[{"created_at":"2024\u002d01-01T00:00:00Z"}]})",
+    {"created_at escape not interpreted",
+     R"({"items":[{"created_at":"2024\u002d01-01T00:00:00Z"}]})",
      "error: parsing time \"2024\\\\u002d01-01T00:00:00Z\" as \"YYYY-MM-DDThh:mm:ss[.s]TZD\": "
      "cannot parse \"\\\\u002d01-01T00:00:00Z\" as \"-\""},
 };

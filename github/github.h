@@ -20,13 +20,13 @@ struct User {
 
 // One issue of the answer.
 struct Issue {
-  std::int64_t Number = 0;   // "number" in any letter case
-  std::string HTMLURL;       // "html_url"
-  std::string Title;         // "title" in any letter case
-  std::string State;         // "state" in any letter case
-  ::github::User User;       // "user" in any letter case; held by value, never absent
-  DateTime CreatedAt;        // "created_at"
-  std::string Body;          // "body" in any letter case
+  std::int64_t Number = 0;  // "number" in any letter case
+  std::string HTMLURL;      // "html_url"
+  std::string Title;        // "title" in any letter case
+  std::string State;        // "state" in any letter case
+  ::github::User User;      // "user" in any letter case; held by value, never absent
+  DateTime CreatedAt;       // "created_at"
+  std::string Body;         // "body" in any letter case
 };
 
 // The issues of the answer: absent as a whole (no "items", or null) or a list whose positions

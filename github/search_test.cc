@@ -53,7 +53,8 @@ TEST(SearchIssues, WritesTheUrlLineAndDecodes) {
   SearchRun run = search({"repo:a/b+is:open", "per_page=5"}, client);
   ASSERT_TRUE(run.result);
   EXPECT_EQ((*run.result)->TotalCount, 1);
-  EXPECT_EQ(run.stdout_text, "https://api.github.com/search/issues?q=repo:a/b is:open&per_page=5\n");
+  EXPECT_EQ(run.stdout_text,
+            "https://api.github.com/search/issues?q=repo:a/b is:open&per_page=5\n");
   EXPECT_EQ(client.requested, "https://api.github.com/search/issues?q=repo:a/b is:open&per_page=5");
   EXPECT_TRUE(client.closed);
 }

@@ -67,7 +67,13 @@ void Cursor::skipScalar() {
   // Numbers and literals end at whitespace or at the punctuation after them.
   while (p_ < end_) {
     switch (*p_) {
-    case ',': case '}': case ']': case ' ': case '\n': case '\r': case '\t': return;
+    case ',':
+    case '}':
+    case ']':
+    case ' ':
+    case '\n':
+    case '\r':
+    case '\t': return;
     default: ++p_;
     }
   }

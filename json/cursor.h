@@ -38,7 +38,10 @@ class Cursor {
   void skip();
 
   // Consumes the '{' of an object or the '[' of an array.
-  void enter() { skipWhitespace(); ++p_; }
+  void enter() {
+    skipWhitespace();
+    ++p_;
+  }
   // Moves to the next member of the object entered last: returns false (consuming the '}') when
   // there is none; else consumes the key and the colon and returns the key's raw bytes in `key`.
   bool nextMember(std::string_view& key);

@@ -1,31 +1,30 @@
 #include "json/scanner.h"
 
 #include <array>
-#include <cstdio>
 
 #include "json/simd.h"
 
 namespace json {
 
 enum class Scanner::State : std::uint8_t {
-  kValue,        // a value must begin here
-  kArrayFirst,   // after '[': a value or ']'
-  kObjectFirst,  // after '{': a key or '}'
-  kObjectKey,    // after ',' in an object: a key
-  kAfterKey,     // a ':' must follow
-  kAfterValue,   // a ',' or the container's end; at the top level the value ends here
-  kString,       // inside a string
-  kEscape,       // after a backslash
-  kHex,          // inside the four digits of \u
-  kMinus,        // after a leading '-'
-  kZero,         // after a leading '0'
-  kInt,          // in the integer digits
-  kDot,          // after the decimal point
-  kFraction,     // in the fraction digits
+  kValue,         // a value must begin here
+  kArrayFirst,    // after '[': a value or ']'
+  kObjectFirst,   // after '{': a key or '}'
+  kObjectKey,     // after ',' in an object: a key
+  kAfterKey,      // a ':' must follow
+  kAfterValue,    // a ',' or the container's end; at the top level the value ends here
+  kString,        // inside a string
+  kEscape,        // after a backslash
+  kHex,           // inside the four digits of \u
+  kMinus,         // after a leading '-'
+  kZero,          // after a leading '0'
+  kInt,           // in the integer digits
+  kDot,           // after the decimal point
+  kFraction,      // in the fraction digits
   kExponentMark,  // after 'e' or 'E'
   kExponentSign,  // after the exponent's sign
-  kExponent,     // in the exponent digits
-  kLiteral,      // inside true, false or null
+  kExponent,      // in the exponent digits
+  kLiteral,       // inside true, false or null
 };
 
 namespace {
@@ -58,7 +57,14 @@ bool isHexDigit(unsigned char byte) {
 }
 bool isEscapeLetter(unsigned char byte) {
   switch (byte) {
-  case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': return true;
+  case '"':
+  case '\\':
+  case '/':
+  case 'b':
+  case 'f':
+  case 'n':
+  case 'r':
+  case 't': return true;
   default: return false;
   }
 }
@@ -71,6 +77,12 @@ const char* skipWhitespace(const char* p, const char* end) {
 const char* skipDigits(const char* p, const char* end) {
   while (p < end && isDigit(static_cast<unsigned char>(*p))) ++p;
   return p;
+}
+
+void appendHexByte(std::string& out, unsigned char byte) {
+  constexpr std::string_view kDigits = "0123456789abcdef";
+  out.push_back(kDigits[byte >> 4U]);
+  out.push_back(kDigits[byte & 0xFU]);
 }
 
 std::string literalContext(std::uint8_t literal, std::uint8_t matched) {
@@ -98,13 +110,11 @@ std::string quoteOffendingByte(unsigned char byte) {
   } else if (byte >= 0x07 && byte <= 0x0D) {
     out += kControlEscapes[byte - 0x07U];
   } else if (byte < 0x20 || byte == 0x7F) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-    out += hex;
+    out += "\\x";
+    appendHexByte(out, byte);
   } else if (byte <= 0xA0 || byte == 0xAD) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "\\u%04x", byte);
-    out += hex;
+    out += "\\u00";
+    appendHexByte(out, byte);
   } else {
     // Latin-1 shown as the character with that code point: two bytes of UTF-8.
     out.push_back(static_cast<char>(0xC0U | (byte >> 6U)));
@@ -134,232 +144,221 @@ Status Scanner::complete(std::size_t end) {
 
 Status Scanner::scan(std::string_view text) {
   if (status_ != Status::kNeedMore) return status_;
-  const char* const begin = text.data();
-  const char* const end = begin + text.size();
-  const char* p = begin + pos_;
-  const auto offset = [begin](const char* at) { return static_cast<std::size_t>(at - begin); };
-  // Kept in registers while scanning; stored back when the bytes run out.
-  State state = state_;
-  bool string_is_key = string_is_key_;
+  base_ = text.data();
+  const char* const end = base_ + text.size();
+  const char* p = base_ + pos_;
+  while (p < end && status_ == Status::kNeedMore) p = step(p, end);
+  pos_ = static_cast<std::size_t>(p - base_);
+  return status_;
+}
 
-  while (p < end) {
-    switch (state) {
-    case State::kValue:
-    case State::kArrayFirst: {
-      p = skipWhitespace(p, end);
-      if (p == end) break;
-      const auto byte = static_cast<unsigned char>(*p);
-      if (!started_) {
-        started_ = true;
-        value_begin_ = offset(p);
-      }
-      switch (byte) {
-      case '{':
-      case '[':
-        if (stack_.size() == kMaxDepth) return fail(byte, kExceededDepth);
-        stack_.push_back(static_cast<char>(byte));
-        state = byte == '{' ? State::kObjectFirst : State::kArrayFirst;
-        break;
-      case '"':
-        string_is_key = false;
-        state = State::kString;
-        break;
-      case '-': state = State::kMinus; break;
-      case '0': state = State::kZero; break;
-      case 't':
-      case 'f':
-      case 'n':
-        literal_ = byte == 't' ? 0 : byte == 'f' ? 1 : 2;
-        matched_ = 1;
-        state = State::kLiteral;
-        break;
-      case ']':
-        if (state != State::kArrayFirst) return fail(byte, kBeginningOfValue);
-        stack_.pop_back();
-        if (stack_.empty()) return complete(offset(p) + 1);
-        state = State::kAfterValue;
-        break;
-      default:
-        if (!isDigit(byte)) return fail(byte, kBeginningOfValue);
-        state = State::kInt;
-        break;
-      }
-      ++p;
-      break;
-    }
-    case State::kObjectFirst:
-    case State::kObjectKey: {
-      p = skipWhitespace(p, end);
-      if (p == end) break;
-      const auto byte = static_cast<unsigned char>(*p);
-      if (byte == '"') {
-        string_is_key = true;
-        state = State::kString;
-      } else if (byte == '}' && state == State::kObjectFirst) {
-        stack_.pop_back();
-        if (stack_.empty()) return complete(offset(p) + 1);
-        state = State::kAfterValue;
-      } else {
-        return fail(byte, kBeginningOfKey);
-      }
-      ++p;
-      break;
-    }
-    case State::kAfterKey: {
-      p = skipWhitespace(p, end);
-      if (p == end) break;
-      const auto byte = static_cast<unsigned char>(*p);
-      if (byte != ':') return fail(byte, kAfterKey);
-      state = State::kValue;
-      ++p;
-      break;
-    }
-    case State::kAfterValue: {
-      if (stack_.empty()) return complete(offset(p));
-      p = skipWhitespace(p, end);
-      if (p == end) break;
-      const auto byte = static_cast<unsigned char>(*p);
-      const bool in_object = stack_.back() == '{';
-      if (byte == ',') {
-        state = in_object ? State::kObjectKey : State::kValue;
-      } else if (byte == (in_object ? '}' : ']')) {
-        stack_.pop_back();
-        if (stack_.empty()) return complete(offset(p) + 1);
-      } else {
-        return fail(byte, in_object ? kAfterMember : kAfterElement);
-      }
-      ++p;
-      break;
-    }
-    case State::kString: {
-      // Escapes are checked here while all their bytes are at hand; one cut by the end of the
-      // bytes received so far goes on in kEscape and kHex.
-      for (;;) {
-        p = simd::findStringSpecial(p, end);
-        if (p == end) break;
-        const auto byte = static_cast<unsigned char>(*p);
-        if (byte == '"') {
-          ++p;
-          state = string_is_key ? State::kAfterKey : State::kAfterValue;
-          break;
-        }
-        if (byte != '\\') return fail(byte, kInString);
-        if (end - p < 6) {
-          ++p;
-          state = State::kEscape;
-          break;
-        }
-        const auto letter = static_cast<unsigned char>(p[1]);
-        if (letter == 'u') {
-          for (int i = 2; i < 6; ++i) {
-            const auto digit = static_cast<unsigned char>(p[i]);
-            if (!isHexDigit(digit)) return fail(digit, kInHexEscape);
-          }
-          p += 6;
-        } else if (isEscapeLetter(letter)) {
-          p += 2;
-        } else {
-          return fail(letter, kInEscape);
-        }
-      }
-      break;
-    }
-    case State::kEscape: {
-      const auto byte = static_cast<unsigned char>(*p);
-      if (byte == 'u') {
-        matched_ = 0;
-        state = State::kHex;
-      } else if (isEscapeLetter(byte)) {
-        state = State::kString;
-      } else {
-        return fail(byte, kInEscape);
-      }
-      ++p;
-      break;
-    }
-    case State::kHex: {
-      const auto byte = static_cast<unsigned char>(*p);
-      if (!isHexDigit(byte)) return fail(byte, kInHexEscape);
-      if (++matched_ == 4) state = State::kString;
-      ++p;
-      break;
-    }
-    case State::kMinus: {
-      const auto byte = static_cast<unsigned char>(*p);
-      if (!isDigit(byte)) return fail(byte, kInNumber);
-      state = byte == '0' ? State::kZero : State::kInt;
-      ++p;
-      break;
-    }
-    case State::kInt:
-      p = skipDigits(p, end);
-      if (p == end) break;
-      [[fallthrough]];
-    case State::kZero: {
-      const auto byte = static_cast<unsigned char>(*p);
-      if (byte == '.') {
-        state = State::kDot;
-      } else if (byte == 'e' || byte == 'E') {
-        state = State::kExponentMark;
-      } else {
-        state = State::kAfterValue;  // the number ends before this byte
-        break;
-      }
-      ++p;
-      break;
-    }
-    case State::kDot: {
-      const auto byte = static_cast<unsigned char>(*p);
-      if (!isDigit(byte)) return fail(byte, kAfterDecimalPoint);
-      state = State::kFraction;
-      ++p;
-      break;
-    }
-    case State::kFraction: {
-      p = skipDigits(p, end);
-      if (p == end) break;
-      const auto byte = static_cast<unsigned char>(*p);
-      if (byte == 'e' || byte == 'E') {
-        state = State::kExponentMark;
-        ++p;
-      } else {
-        state = State::kAfterValue;
-      }
-      break;
-    }
-    case State::kExponentMark:
-    case State::kExponentSign: {
-      const auto byte = static_cast<unsigned char>(*p);
-      if ((byte == '+' || byte == '-') && state == State::kExponentMark) {
-        state = State::kExponentSign;
-      } else if (isDigit(byte)) {
-        state = State::kExponent;
-      } else {
-        return fail(byte, kInExponent);
-      }
-      ++p;
-      break;
-    }
-    case State::kExponent:
-      p = skipDigits(p, end);
-      if (p != end) state = State::kAfterValue;
-      break;
-    case State::kLiteral: {
-      const auto byte = static_cast<unsigned char>(*p);
-      const std::string_view word = kLiterals[literal_];
-      if (byte != static_cast<unsigned char>(word[matched_])) {
-        return fail(byte, literalContext(literal_, matched_));
-      }
-      if (++matched_ == word.size()) state = State::kAfterValue;
-      ++p;
-      break;
-    }
-    }
+const char* Scanner::step(const char* p, const char* end) {
+  switch (state_) {
+  case State::kValue:
+  case State::kArrayFirst: return beginValue(p, end);
+  case State::kObjectFirst:
+  case State::kObjectKey: return beginKey(p, end);
+  case State::kAfterKey: return afterKey(p, end);
+  case State::kAfterValue: return afterValue(p, end);
+  case State::kString: return inString(p, end);
+  case State::kEscape: return inEscape(p);
+  case State::kHex: return inHex(p);
+  case State::kMinus: return afterMinus(p);
+  case State::kZero:
+  case State::kInt:
+  case State::kFraction:
+  case State::kExponent: return inDigits(p, end);
+  case State::kDot: return afterDot(p);
+  case State::kExponentMark:
+  case State::kExponentSign: return inExponentStart(p);
+  case State::kLiteral: return inLiteral(p);
   }
-  pos_ = offset(p);
-  state_ = state;
-  string_is_key_ = string_is_key;
-  return Status::kNeedMore;
+  return p;
+}
+
+const char* Scanner::failAt(const char* p, std::string_view context) {
+  fail(static_cast<unsigned char>(*p), context);
+  return p;
+}
+
+const char* Scanner::open(const char* p) {
+  if (stack_.size() == kMaxDepth) return failAt(p, kExceededDepth);
+  stack_.push_back(*p);
+  state_ = *p == '{' ? State::kObjectFirst : State::kArrayFirst;
+  return p + 1;
+}
+
+const char* Scanner::close(const char* p) {
+  stack_.pop_back();
+  if (stack_.empty()) {
+    complete(static_cast<std::size_t>(p + 1 - base_));
+  } else {
+    state_ = State::kAfterValue;
+  }
+  return p + 1;
+}
+
+const char* Scanner::beginValue(const char* p, const char* end) {
+  p = skipWhitespace(p, end);
+  if (p == end) return p;
+  if (!started_) {
+    started_ = true;
+    value_begin_ = static_cast<std::size_t>(p - base_);
+  }
+  const auto byte = static_cast<unsigned char>(*p);
+  switch (byte) {
+  case '{':
+  case '[': return open(p);
+  case ']': return state_ == State::kArrayFirst ? close(p) : failAt(p, kBeginningOfValue);
+  case '"':
+    string_is_key_ = false;
+    state_ = State::kString;
+    break;
+  case '-': state_ = State::kMinus; break;
+  case '0': state_ = State::kZero; break;
+  case 't':
+  case 'f':
+  case 'n':
+    literal_ = byte == 't' ? 0 : byte == 'f' ? 1 : 2;
+    matched_ = 1;
+    state_ = State::kLiteral;
+    break;
+  default:
+    if (!isDigit(byte)) return failAt(p, kBeginningOfValue);
+    state_ = State::kInt;
+    break;
+  }
+  return p + 1;
+}
+
+const char* Scanner::beginKey(const char* p, const char* end) {
+  p = skipWhitespace(p, end);
+  if (p == end) return p;
+  if (*p == '}' && state_ == State::kObjectFirst) return close(p);
+  if (*p != '"') return failAt(p, kBeginningOfKey);
+  string_is_key_ = true;
+  state_ = State::kString;
+  return p + 1;
+}
+
+const char* Scanner::afterKey(const char* p, const char* end) {
+  p = skipWhitespace(p, end);
+  if (p == end) return p;
+  if (*p != ':') return failAt(p, kAfterKey);
+  state_ = State::kValue;
+  return p + 1;
+}
+
+const char* Scanner::afterValue(const char* p, const char* end) {
+  if (stack_.empty()) {  // a top-level value other than an array or object ends here
+    complete(static_cast<std::size_t>(p - base_));
+    return p;
+  }
+  p = skipWhitespace(p, end);
+  if (p == end) return p;
+  const bool in_object = stack_.back() == '{';
+  if (*p == ',') {
+    state_ = in_object ? State::kObjectKey : State::kValue;
+    return p + 1;
+  }
+  if (*p == (in_object ? '}' : ']')) return close(p);
+  return failAt(p, in_object ? kAfterMember : kAfterElement);
+}
+
+// Escapes are checked here while all their bytes are at hand; one cut by the end of the bytes
+// received so far goes on in kEscape and kHex.
+const char* Scanner::inString(const char* p, const char* end) {
+  for (;;) {
+    p = simd::findStringSpecial(p, end);
+    if (p == end) return p;
+    if (*p == '"') {
+      state_ = string_is_key_ ? State::kAfterKey : State::kAfterValue;
+      return p + 1;
+    }
+    if (*p != '\\') return failAt(p, kInString);
+    if (end - p < 6) {
+      state_ = State::kEscape;
+      return p + 1;
+    }
+    p = checkEscape(p);
+    if (status_ != Status::kNeedMore) return p;
+  }
+}
+
+// Checks a whole escape at p (a backslash with at least five bytes after it); returns its end.
+const char* Scanner::checkEscape(const char* p) {
+  const auto letter = static_cast<unsigned char>(p[1]);
+  if (letter != 'u') return isEscapeLetter(letter) ? p + 2 : failAt(p + 1, kInEscape);
+  for (int i = 2; i < 6; ++i) {
+    if (!isHexDigit(static_cast<unsigned char>(p[i]))) return failAt(p + i, kInHexEscape);
+  }
+  return p + 6;
+}
+
+const char* Scanner::inEscape(const char* p) {
+  const auto byte = static_cast<unsigned char>(*p);
+  if (byte == 'u') {
+    matched_ = 0;
+    state_ = State::kHex;
+  } else if (isEscapeLetter(byte)) {
+    state_ = State::kString;
+  } else {
+    return failAt(p, kInEscape);
+  }
+  return p + 1;
+}
+
+const char* Scanner::inHex(const char* p) {
+  if (!isHexDigit(static_cast<unsigned char>(*p))) return failAt(p, kInHexEscape);
+  if (++matched_ == 4) state_ = State::kString;
+  return p + 1;
+}
+
+const char* Scanner::afterMinus(const char* p) {
+  if (!isDigit(static_cast<unsigned char>(*p))) return failAt(p, kInNumber);
+  state_ = *p == '0' ? State::kZero : State::kInt;
+  return p + 1;
+}
+
+// In the digits of a number, or after its leading zero: what may follow depends on the part.
+const char* Scanner::inDigits(const char* p, const char* end) {
+  if (state_ != State::kZero) p = skipDigits(p, end);
+  if (p == end) return p;
+  const bool exponent_allowed = state_ != State::kExponent;
+  if (*p == '.' && (state_ == State::kZero || state_ == State::kInt)) {
+    state_ = State::kDot;
+    return p + 1;
+  }
+  if ((*p == 'e' || *p == 'E') && exponent_allowed) {
+    state_ = State::kExponentMark;
+    return p + 1;
+  }
+  state_ = State::kAfterValue;  // the number ends before this byte
+  return p;
+}
+
+const char* Scanner::afterDot(const char* p) {
+  if (!isDigit(static_cast<unsigned char>(*p))) return failAt(p, kAfterDecimalPoint);
+  state_ = State::kFraction;
+  return p + 1;
+}
+
+const char* Scanner::inExponentStart(const char* p) {
+  if ((*p == '+' || *p == '-') && state_ == State::kExponentMark) {
+    state_ = State::kExponentSign;
+  } else if (isDigit(static_cast<unsigned char>(*p))) {
+    state_ = State::kExponent;
+  } else {
+    return failAt(p, kInExponent);
+  }
+  return p + 1;
+}
+
+const char* Scanner::inLiteral(const char* p) {
+  const std::string_view word = kLiterals[literal_];
+  if (*p != word[matched_]) return failAt(p, literalContext(literal_, matched_));
+  if (++matched_ == word.size()) state_ = State::kAfterValue;
+  return p + 1;
 }
 
 Status Scanner::finish() {

@@ -46,6 +46,26 @@ class Scanner {
   Status failEof(std::string message);
   Status complete(std::size_t end);
 
+  // One step of the scan from p: consumes what the state allows, returns where it stopped.
+  const char* step(const char* p, const char* end);
+  const char* failAt(const char* p, std::string_view context);
+  const char* open(const char* p);
+  const char* close(const char* p);
+  const char* beginValue(const char* p, const char* end);
+  const char* beginKey(const char* p, const char* end);
+  const char* afterKey(const char* p, const char* end);
+  const char* afterValue(const char* p, const char* end);
+  const char* inString(const char* p, const char* end);
+  const char* checkEscape(const char* p);
+  const char* inEscape(const char* p);
+  const char* inHex(const char* p);
+  const char* afterMinus(const char* p);
+  const char* inDigits(const char* p, const char* end);
+  const char* afterDot(const char* p);
+  const char* inExponentStart(const char* p);
+  const char* inLiteral(const char* p);
+
+  const char* base_ = nullptr;  // the text of the current scan() call
   std::size_t pos_ = 0;
   std::size_t value_begin_ = 0;
   std::size_t value_end_ = 0;

@@ -79,8 +79,8 @@ inline const char* findQuoteOrBracket(const char* p, const char* end) {
   const __m128i close_brace = _mm_set1_epi8('}');
   for (; end - p >= 16; p += 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i brackets = _mm_or_si128(_mm_cmpeq_epi8(chunk, open_bracket),
-                                          _mm_cmpeq_epi8(chunk, close_bracket));
+    const __m128i brackets =
+        _mm_or_si128(_mm_cmpeq_epi8(chunk, open_bracket), _mm_cmpeq_epi8(chunk, close_bracket));
     const __m128i braces =
         _mm_or_si128(_mm_cmpeq_epi8(chunk, open_brace), _mm_cmpeq_epi8(chunk, close_brace));
     const __m128i hits = _mm_or_si128(_mm_or_si128(brackets, braces), _mm_cmpeq_epi8(chunk, quote));
@@ -90,7 +90,11 @@ inline const char* findQuoteOrBracket(const char* p, const char* end) {
 #endif
   for (; p < end; ++p) {
     switch (*p) {
-    case '"': case '[': case ']': case '{': case '}': return p;
+    case '"':
+    case '[':
+    case ']':
+    case '{':
+    case '}': return p;
     default: break;
     }
   }

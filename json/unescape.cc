@@ -47,7 +47,8 @@ std::size_t appendEscape(std::string_view raw, std::size_t pos, std::string& out
   if (unit < kLowSurrogateFirst && isUnicodeEscapeAt(raw, pos + 6)) {
     const char32_t low = codeUnitAt(raw, pos + 6);
     if (low >= kLowSurrogateFirst && low <= kSurrogateLast) {
-      utf8::append(out, 0x10000 + ((unit - kHighSurrogateFirst) << 10U) + (low - kLowSurrogateFirst));
+      utf8::append(out,
+                   0x10000 + ((unit - kHighSurrogateFirst) << 10U) + (low - kLowSurrogateFirst));
       return 12;
     }
   }

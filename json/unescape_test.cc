@@ -25,15 +25,23 @@ const UnescapeCase kUnescapeCases[] = {
     {"high surrogate then letter", R"(\ud83dx)", "\xEF\xBF\xBDx"},
     {"low surrogate alone", R"(\ude00)", kFFFD},
     {"low then pair", R"(\ude00\ud83d\ude00)", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
-    {"high then non-surrogate escape", R"(\ud83d\u0041)", "\xEF\xBF\xBD" "A"},
+    {"high then non-surrogate escape", R"(\ud83d\u0041)",
+     "\xEF\xBF\xBD"
+     "A"},
     {"two highs then low", R"(\ud83d\ud83d\ude00)", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
     {"high then escaped backslash", R"(\ud83d\\u0041)", "\xEF\xBF\xBD\\u0041"},
-    {"valid multibyte kept", "\xC3\xA9\xE2\x84\xAA\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x84\xAA\xF0\x9F\x98\x80"},
+    {"valid multibyte kept", "\xC3\xA9\xE2\x84\xAA\xF0\x9F\x98\x80",
+     "\xC3\xA9\xE2\x84\xAA\xF0\x9F\x98\x80"},
     {"invalid byte", "a\xFFz", "a\xEF\xBF\xBDz"},
     {"overlong form byte by byte", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
     {"encoded surrogate byte by byte", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-    {"cut sequence", "\xE2\x84" "a", "\xEF\xBF\xBD\xEF\xBF\xBD" "a"},
-    {"long ascii then escape", "0123456789abcdefghijklmnopqrstuvwxyz\\n", "0123456789abcdefghijklmnopqrstuvwxyz\n"},
+    {"cut sequence",
+     "\xE2\x84"
+     "a",
+     "\xEF\xBF\xBD\xEF\xBF\xBD"
+     "a"},
+    {"long ascii then escape", "0123456789abcdefghijklmnopqrstuvwxyz\\n",
+     "0123456789abcdefghijklmnopqrstuvwxyz\n"},
 };
 
 TEST(UnescapeInto, Table) {

@@ -38,7 +38,7 @@ constexpr const char* kUserAgent = "issue-report/" ISSUE_REPORT_VERSION;
 
 // The next request of a GET: the first one, or one that a redirect asks for.
 struct Request {
-  std::string url;      // as written, for messages and for the Referer of the next request
+  std::string url;       // as written, for messages and for the Referer of the next request
   std::string location;  // what curl connects to
   std::string target;    // the request target sent byte for byte; empty: curl's own from the URL
   std::string referer;
@@ -94,9 +94,9 @@ class ParsedURL {
 
   // Sets the URL, or resolves a reference against the URL set before.
   bool set(const std::string& url) {
-    return handle_ != nullptr &&
-           curl_url_set(handle_, CURLUPART_URL, url.c_str(),
-                        CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE | CURLU_URLENCODE) == CURLUE_OK;
+    return handle_ != nullptr && curl_url_set(handle_, CURLUPART_URL, url.c_str(),
+                                              CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE |
+                                                  CURLU_URLENCODE) == CURLUE_OK;
   }
 
   std::string get(CURLUPart part) const {
@@ -179,7 +179,8 @@ class Exchange {
     if (!request_.target.empty()) {
       curl_easy_setopt(easy_, CURLOPT_REQUEST_TARGET, request_.target.c_str());
     }
-    if (!request_.referer.empty()) curl_easy_setopt(easy_, CURLOPT_REFERER, request_.referer.c_str());
+    if (!request_.referer.empty())
+      curl_easy_setopt(easy_, CURLOPT_REFERER, request_.referer.c_str());
     curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "https,http");
     curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(easy_, CURLOPT_USERAGENT, kUserAgent);
@@ -231,7 +232,7 @@ class Exchange {
       if (code != CURLM_OK) {
         ended_ = true;
         result_ = CURLE_FAILED_INIT;
-        std::snprintf(error_text_, sizeof error_text_, "%s", curl_multi_strerror(code));
+        own_cause_ = curl_multi_strerror(code);
         return;
       }
       int left = 0;
@@ -260,8 +261,9 @@ class Exchange {
       return now - started_at_ > kConnectLimit ? "connection timed out after 30 seconds" : nullptr;
     }
     const bool tls = startsWith(request_.location, "https:");
-    return tls && now - *connected_at_ > kHandshakeLimit ? "TLS handshake timed out after 10 seconds"
-                                                          : nullptr;
+    return tls && now - *connected_at_ > kHandshakeLimit
+               ? "TLS handshake timed out after 10 seconds"
+               : nullptr;
   }
 
   bool anySocketConnected() const {
@@ -283,13 +285,15 @@ class Exchange {
   void abort(const char* cause) {
     close();
     result_ = CURLE_OPERATION_TIMEDOUT;
-    std::snprintf(error_text_, sizeof error_text_, "%s", cause);
+    own_cause_ = cause;
   }
 
   base::Error failure(const char* cause) const {
     std::string text;
     if (cause != nullptr) {
       text = cause;
+    } else if (!own_cause_.empty()) {
+      text = own_cause_;
     } else if (error_text_[0] != '\0') {
       text = error_text_;
     } else if (result_ != CURLE_OK) {
@@ -329,7 +333,8 @@ class Exchange {
   std::optional<Clock::time_point> connected_at_;
   std::vector<curl_socket_t> sockets_;  // opened for this request; curl closes them
   std::optional<std::string> ca_file_, ca_dir_;
-  char error_text_[CURL_ERROR_SIZE] = {};
+  char error_text_[CURL_ERROR_SIZE] = {};  // curl's words for a failure
+  std::string own_cause_;                  // ours, where we end the transfer
   std::string status_line_;
   bool head_done_ = false;
   bool added_ = false;
@@ -382,7 +387,8 @@ class CurlClient final : public HttpsClient {
         return started.error();
       }
       const std::string location = exchange->location();
-      if (!isRedirect(exchange->status()) || location.empty()) return responseOf(std::move(exchange));
+      if (!isRedirect(exchange->status()) || location.empty())
+        return responseOf(std::move(exchange));
       exchange->close();
       if (sent == kMaxRequests) {
         return base::Error{"Get " + base::quote(location) + ": stopped after 10 redirects"};
@@ -406,12 +412,14 @@ class CurlClient final : public HttpsClient {
   // curl's own reading of the environment never applies.
   base::Result<void> chooseProxy(Request& request) const {
     ParsedURL parsed;
-    if (!parsed.set(request.location)) return base::Error{"Get " + base::quote(request.url) + ": malformed URL"};
+    if (!parsed.set(request.location))
+      return base::Error{"Get " + base::quote(request.url) + ": malformed URL"};
     const std::string port = parsed.get(CURLUPART_PORT);
     base::Result<std::string> proxy =
         selectProxy(*environment_, parsed.get(CURLUPART_SCHEME), parsed.get(CURLUPART_HOST),
                     static_cast<std::uint16_t>(std::atoi(port.c_str())));
-    if (!proxy) return base::Error{"Get " + base::quote(request.url) + ": " + proxy.error().message};
+    if (!proxy)
+      return base::Error{"Get " + base::quote(request.url) + ": " + proxy.error().message};
     request.proxy = std::move(*proxy);
     return {};
   }
@@ -424,7 +432,8 @@ class CurlClient final : public HttpsClient {
     if (!parsed.set(previous.url) && !parsed.set(previous.location)) {
       return base::Error{"Get " + base::quote(location) + ": malformed URL"};
     }
-    if (!parsed.set(location)) return base::Error{"Get " + base::quote(location) + ": malformed URL"};
+    if (!parsed.set(location))
+      return base::Error{"Get " + base::quote(location) + ": malformed URL"};
     Request next;
     next.url = parsed.get(CURLUPART_URL);
     next.location = next.url;

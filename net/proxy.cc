@@ -45,49 +45,52 @@ bool isSchemeByte(char c, bool first) {
 }
 
 bool isPort(std::string_view text) {
-  return text.size() <= 5 && std::all_of(text.begin(), text.end(), [](char c) {
-           return c >= '0' && c <= '9';
-         }) && (text.empty() || std::atoi(std::string(text).c_str()) <= 65535);
+  return text.size() <= 5 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+         (text.empty() || std::atoi(std::string(text).c_str()) <= 65535);
+}
+
+// Returns whether the authority at the start of `rest` (after "//") has a sound port, and a
+// closing bracket where an IPv6 address opens one.
+bool isSoundAuthority(std::string_view rest) {
+  std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+  if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
+    authority.remove_prefix(at + 1);
+  }
+  std::string_view port;
+  if (!authority.empty() && authority.front() == '[') {
+    const std::size_t close = authority.find(']');
+    if (close == std::string_view::npos) return false;
+    const std::string_view after = authority.substr(close + 1);
+    if (!after.empty() && after.front() != ':') return false;
+    port = after.empty() ? after : after.substr(1);
+  } else if (const std::size_t colon = authority.rfind(':'); colon != std::string_view::npos) {
+    port = authority.substr(colon + 1);
+  }
+  return isPort(port);
+}
+
+bool hasControlOrBlank(std::string_view value) {
+  return std::any_of(value.begin(), value.end(),
+                     [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; });
 }
 
 // Returns the scheme of `value` when it reads as a URL whose authority, if any, is sound;
 // an empty scheme for a reference without one; nullopt when it does not read as a URL.
 std::optional<std::string> schemeOfURL(std::string_view value) {
-  if (std::any_of(value.begin(), value.end(), [](char c) {
-        return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F;
-      })) {
-    return std::nullopt;
-  }
-  if (!base::firstMalformedEscape(value).empty()) return std::nullopt;
+  if (hasControlOrBlank(value) || !base::firstMalformedEscape(value).empty()) return std::nullopt;
   const std::size_t colon = value.find(':');
   const std::size_t slash = value.find('/');
   if (colon == std::string_view::npos || (slash != std::string_view::npos && slash < colon)) {
     return std::string();
   }
   const std::string_view scheme = value.substr(0, colon);
+  if (scheme.empty()) return std::nullopt;
   for (std::size_t i = 0; i < scheme.size(); ++i) {
     if (!isSchemeByte(scheme[i], i == 0)) return std::nullopt;
   }
-  if (scheme.empty()) return std::nullopt;
-  std::string_view rest = value.substr(colon + 1);
-  if (rest.substr(0, 2) == "//") {
-    std::string_view authority = rest.substr(2, rest.find_first_of("/?#", 2) - 2);
-    authority = authority.substr(authority.rfind('@') == std::string_view::npos
-                                     ? 0
-                                     : authority.rfind('@') + 1);
-    std::string_view port;
-    if (!authority.empty() && authority.front() == '[') {
-      const std::size_t close = authority.find(']');
-      if (close == std::string_view::npos) return std::nullopt;
-      const std::string_view after = authority.substr(close + 1);
-      if (!after.empty() && after.front() != ':') return std::nullopt;
-      port = after.empty() ? after : after.substr(1);
-    } else if (const std::size_t port_colon = authority.rfind(':');
-               port_colon != std::string_view::npos) {
-      port = authority.substr(port_colon + 1);
-    }
-    if (!isPort(port)) return std::nullopt;
-  }
+  const std::string_view rest = value.substr(colon + 1);
+  if (rest.substr(0, 2) == "//" && !isSoundAuthority(rest.substr(2))) return std::nullopt;
   return lowerAscii(scheme);
 }
 
@@ -98,10 +101,11 @@ bool isProxyScheme(std::string_view scheme) {
 // Returns the proxy URL that `value` names, or an empty text when it names none.
 std::string proxyURL(std::string_view value) {
   if (value.empty()) return {};
-  if (const std::optional<std::string> scheme = schemeOfURL(value); scheme && isProxyScheme(*scheme)) {
+  if (const std::optional<std::string> scheme = schemeOfURL(value);
+      scheme && isProxyScheme(*scheme)) {
     return std::string(value);
   }
-  const std::string with_scheme = "http://" + std::string(value);
+  std::string with_scheme = "http://" + std::string(value);
   if (schemeOfURL(with_scheme)) return with_scheme;
   return {};
 }
@@ -171,7 +175,8 @@ bool rangeMatches(std::string_view entry, const std::optional<Address>& host) {
   const std::optional<Address> network = parseAddress(entry.substr(0, slash));
   const std::string_view bits_text = entry.substr(slash + 1);
   if (!network || !host || bits_text.empty() || bits_text.size() > 3 ||
-      !std::all_of(bits_text.begin(), bits_text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      !std::all_of(bits_text.begin(), bits_text.end(),
+                   [](char c) { return c >= '0' && c <= '9'; })) {
     return false;
   }
   unsigned bits = static_cast<unsigned>(std::atoi(std::string(bits_text).c_str()));
@@ -185,9 +190,8 @@ bool nameMatches(std::string_view entry_name, std::string_view host) {
   if (entry_name.front() == '.') {
     return host.size() > entry_name.size() && host.ends_with(entry_name);
   }
-  return host == entry_name ||
-         (host.size() > entry_name.size() && host.ends_with(entry_name) &&
-          host[host.size() - entry_name.size() - 1] == '.');
+  return host == entry_name || (host.size() > entry_name.size() && host.ends_with(entry_name) &&
+                                host[host.size() - entry_name.size() - 1] == '.');
 }
 
 bool entryMatches(std::string_view entry, std::string_view host,
@@ -206,7 +210,8 @@ bool entryMatches(std::string_view entry, std::string_view host,
 // Returns whether NO_PROXY, or the host itself, keeps the request off every proxy.
 bool bypassesProxy(std::string_view no_proxy, std::string_view host_in, std::uint16_t port) {
   std::string host = lowerAscii(host_in);
-  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
   const std::optional<Address> host_address = parseAddress(host);
   if (host == "localhost" || (host_address && isLoopback(*host_address))) return true;
   const std::string list = lowerAscii(no_proxy);
@@ -224,8 +229,9 @@ bool bypassesProxy(std::string_view no_proxy, std::string_view host_in, std::uin
 }  // namespace
 
 ProxyEnvironment ProxyEnvironment::fromProcess() {
-  return {environmentPair("HTTPS_PROXY", "https_proxy"), environmentPair("HTTP_PROXY", "http_proxy"),
-          environmentPair("NO_PROXY", "no_proxy"), environmentPair("REQUEST_METHOD", "REQUEST_METHOD")};
+  return {environmentPair("HTTPS_PROXY", "https_proxy"),
+          environmentPair("HTTP_PROXY", "http_proxy"), environmentPair("NO_PROXY", "no_proxy"),
+          environmentPair("REQUEST_METHOD", "REQUEST_METHOD")};
 }
 
 base::Result<std::string> selectProxy(const ProxyEnvironment& environment, std::string_view scheme,

@@ -19,8 +19,8 @@ constexpr UrlCase kUrlCases[] = {
      "https://api.github.com/search/issues", "/search/issues?q=a"},
     {"control byte after the fragment mark", "https://api.github.com/search/issues?q=a#\n",
      "https://api.github.com/search/issues", "/search/issues?q=a"},
-    {"empty query", "https://api.github.com/search/issues?q=", "https://api.github.com/search/issues",
-     "/search/issues?q="},
+    {"empty query", "https://api.github.com/search/issues?q=",
+     "https://api.github.com/search/issues", "/search/issues?q="},
     {"no path", "https://example.com", "https://example.com/", "/"},
     {"line feed", "https://api.github.com/search/issues?q=a\nb#x", "",
      "error: parse \"https://api.github.com/search/issues?q=a\\nb\": invalid control character in "

@@ -107,8 +107,6 @@ std::vector<std::string> splitCommandLine(std::u16string_view command_line,
   return Splitter(toUtf8(command_line)).words();
 }
 
-std::vector<std::string> argumentWords(int argc, char** argv) {
-  return {argv, argv + argc};
-}
+std::vector<std::string> argumentWords(int argc, char** argv) { return {argv, argv + argc}; }
 
 }  // namespace platform

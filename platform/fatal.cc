@@ -1,10 +1,10 @@
 #include "platform/fatal.h"
 
 #include <execinfo.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
-#include <unistd.h>
 
 namespace platform {
 

@@ -1,11 +1,11 @@
 #include "platform/stream.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <unistd.h>
 
 namespace platform {
 
@@ -48,6 +48,10 @@ std::string systemErrorText(int error_number) {
   return message;
 }
 
-void ignoreBrokenPipeSignal() { std::signal(SIGPIPE, SIG_IGN); }
+void ignoreBrokenPipeSignal() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, nullptr);
+}
 
 }  // namespace platform
