@@ -1,7 +1,6 @@
 #include "github/decode.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "github/datetime.h"
+#include "github/read_buffer.h"
 #include "json/cursor.h"
 #include "json/scanner.h"
 #include "json/unescape.h"
@@ -19,36 +19,6 @@ namespace github {
 namespace {
 
 // ---- Reading: the whole value into one buffer, validated as it arrives.
-
-// A growable byte buffer. realloc lets the C library move large blocks by remapping pages
-// instead of copying them, so growth stays cheap even for answers of hundreds of megabytes.
-class ReadBuffer {
- public:
-  ReadBuffer() = default;
-  ReadBuffer(const ReadBuffer&) = delete;
-  ReadBuffer& operator=(const ReadBuffer&) = delete;
-  ~ReadBuffer() { std::free(data_); }  // NOLINT(cppcoreguidelines-no-malloc)
-
-  // Returns room for at least kMinRead more bytes, or an empty span when memory ran out.
-  std::span<char> room() {
-    if (capacity_ - size_ < kMinRead) {
-      const std::size_t wanted = std::max(capacity_ * 2, size_ + kMinRead);
-      void* grown = std::realloc(data_, wanted);  // NOLINT(cppcoreguidelines-no-malloc)
-      if (grown == nullptr) return {};
-      data_ = static_cast<char*>(grown);
-      capacity_ = wanted;
-    }
-    return {data_ + size_, capacity_ - size_};
-  }
-  void commit(std::size_t n) { size_ += n; }
-  std::string_view bytes() const { return {data_, size_}; }
-
- private:
-  static constexpr std::size_t kMinRead = std::size_t{64} * 1024;
-  char* data_ = nullptr;
-  std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
-};
 
 // Reads from `body` until the scanner has a complete value; returns the value's bytes.
 base::Result<std::string_view> readValue(base::ByteStream& body, ReadBuffer& buffer) {
@@ -204,7 +174,7 @@ Field lookup(std::string_view key, const FieldName (&fields)[N]) {
 
 class Decoder {
  public:
-  explicit Decoder(std::string_view validated) : in_(validated) {}
+  Decoder(std::string_view validated, ReadBuffer& buffer) : in_(validated), buffer_(buffer) {}
 
   base::Result<void> run(IssuesSearchResult& result) {
     switch (in_.peek()) {
@@ -259,6 +229,7 @@ class Decoder {
     while (!stop_ && in_.nextElement()) {
       if (count == list.size()) list.emplace_back();
       storeItem(list[count++]);
+      buffer_.release(in_.position());
     }
     if (!stop_) list.resize(count);
   }
@@ -355,6 +326,7 @@ class Decoder {
   }
 
   json::Cursor in_;
+  ReadBuffer& buffer_;
   std::string key_scratch_;
   std::optional<base::Error> mismatch_;
   std::optional<base::Error> stop_;
@@ -366,7 +338,7 @@ base::Result<void> decodeSearchResult(base::ByteStream& body, IssuesSearchResult
   ReadBuffer buffer;
   base::Result<std::string_view> value = readValue(body, buffer);
   if (!value) return value.error();
-  return Decoder(*value).run(result);
+  return Decoder(*value, buffer).run(result);
 }
 
 }  // namespace github

@@ -22,6 +22,9 @@ class Cursor {
   explicit Cursor(std::string_view validated)
       : p_(validated.data()), end_(validated.data() + validated.size()) {}
 
+  // Returns where the cursor stands: nothing before it is read again.
+  const char* position() const { return p_; }
+
   // Returns the kind of the value that starts at the cursor.
   Kind peek();
 
