@@ -124,7 +124,7 @@ std::string quoteOffendingByte(unsigned char byte) {
   return out;
 }
 
-Status Scanner::fail(unsigned char byte, std::string_view context) {
+[[gnu::cold, gnu::noinline]] Status Scanner::fail(unsigned char byte, std::string_view context) {
   error_.message = "invalid character ";
   error_.message += quoteOffendingByte(byte);
   error_.message.push_back(' ');
@@ -142,7 +142,8 @@ Status Scanner::complete(std::size_t end) {
   return status_ = Status::kComplete;
 }
 
-Status Scanner::scan(std::string_view text) {
+// Flattened: the per-state steps are small functions for the reader, one loop for the machine.
+[[gnu::flatten]] Status Scanner::scan(std::string_view text) {
   if (status_ != Status::kNeedMore) return status_;
   base_ = text.data();
   const char* const end = base_ + text.size();
@@ -176,7 +177,7 @@ const char* Scanner::step(const char* p, const char* end) {
   return p;
 }
 
-const char* Scanner::failAt(const char* p, std::string_view context) {
+[[gnu::cold, gnu::noinline]] const char* Scanner::failAt(const char* p, std::string_view context) {
   fail(static_cast<unsigned char>(*p), context);
   return p;
 }
