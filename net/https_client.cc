@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -35,6 +36,7 @@ constexpr long kMaxIdleConnections = 100;
 constexpr int kMaxRequests = 10;  // redirects included
 constexpr int kPollMilliseconds = 200;
 constexpr const char* kUserAgent = "issue-report/" ISSUE_REPORT_VERSION;
+constexpr const char* kOutOfMemory = "out of memory";
 
 // The next request of a GET: the first one, or one that a redirect asks for.
 struct Request {
@@ -304,23 +306,39 @@ class Exchange {
     return base::Error{"Get " + base::quote(url_) + ": " + text};
   }
 
+  // curl's callbacks run inside C code, which an exception must not cross: running out of
+  // memory there ends the transfer with our own cause instead.
   static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* self) {
     auto* exchange = static_cast<Exchange*>(self);
-    const std::string_view line = trimLineEnd({data, size * count});
-    if (startsWith(line, "HTTP/")) {
-      exchange->status_line_ = line;
-      exchange->location_.clear();
-    } else if (line.size() > 9 && equalsIgnoringCase(line.substr(0, 9), "location:")) {
-      exchange->location_ = trimBlanks(line.substr(9));
-    } else if (line.empty() && !startsWith(statusTextOfLine(exchange->status_line_), "1")) {
-      exchange->head_done_ = true;  // the end of a final head; an informational one goes on
+    try {
+      exchange->takeHeaderLine(trimLineEnd({data, size * count}));
+    } catch (const std::bad_alloc&) {
+      exchange->own_cause_ = kOutOfMemory;
+      return 0;
     }
     return size * count;
   }
 
   static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self) {
-    static_cast<Exchange*>(self)->pending_.append(data, size * count);
+    auto* exchange = static_cast<Exchange*>(self);
+    try {
+      exchange->pending_.append(data, size * count);
+    } catch (const std::bad_alloc&) {
+      exchange->own_cause_ = kOutOfMemory;
+      return 0;
+    }
     return size * count;
+  }
+
+  void takeHeaderLine(std::string_view line) {
+    if (startsWith(line, "HTTP/")) {
+      status_line_ = line;
+      location_.clear();
+    } else if (line.size() > 9 && equalsIgnoringCase(line.substr(0, 9), "location:")) {
+      location_ = trimBlanks(line.substr(9));
+    } else if (line.empty() && !startsWith(statusTextOfLine(status_line_), "1")) {
+      head_done_ = true;  // the end of a final head; an informational one goes on
+    }
   }
 
   CURLM* multi_;
