@@ -7,6 +7,8 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 
+const {findProgram} = require('../e2e/harness.js');
+
 const kInstallTimeoutMs = 15 * 60 * 1000;
 // Safety bound of one browser run; no test depends on how long a run takes.
 const kRunTimeoutMs = 120000;
@@ -16,19 +18,6 @@ const kFlags = [
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
   '--disable-dev-shm-usage',
 ];
-
-function findProgram(name) {
-  for (const dir of (process.env.PATH ?? '/usr/bin:/bin').split(':')) {
-    const candidate = path.join(dir || '.', name);
-    try {
-      fs.accessSync(candidate, fs.constants.X_OK);
-      return candidate;
-    } catch {
-      // not in this folder
-    }
-  }
-  return null;
-}
 
 function lastLines(text, count = 5) {
   return text.trim().split('\n').slice(-count).join('\n');

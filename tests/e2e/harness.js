@@ -198,6 +198,6 @@ const kEmptyReport = kReportHead(0) + kReportTail;
 
 module.exports = {
   kRepoRoot, kBinary, kPrefix, useStandIn, runProgram, runThrough, hostsUnavailable, fatalMessage,
-  assertSuccess, urlLine,
+  assertSuccess, urlLine, findProgram,
   kOneIssueAnswer, kOneIssueReport, kEmptyAnswer, kEmptyReport, kReportHead, kReportTail,
 };
