@@ -374,25 +374,19 @@ class CurlBody final : public Body {
 
 class CurlClient final : public HttpsClient {
  public:
-  CurlClient() {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    multi_ = curl_multi_init();
-    easy_ = curl_easy_init();
-    curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, kMaxIdleConnections);
-    // An empty "Accept:" removes the field that curl would add by itself.
-    headers_ = curl_slist_append(nullptr, "Accept:");
-  }
+  CurlClient() = default;
   CurlClient(const CurlClient&) = delete;
   CurlClient& operator=(const CurlClient&) = delete;
   ~CurlClient() override {
     curl_slist_free_all(headers_);
-    curl_easy_cleanup(easy_);
-    curl_multi_cleanup(multi_);
+    if (easy_ != nullptr) curl_easy_cleanup(easy_);
+    if (multi_ != nullptr) curl_multi_cleanup(multi_);
   }
 
   base::Result<Response> get(std::string_view url) override {
     base::Result<RequestURL> parts = parseRequestURL(url);
     if (!parts) return parts.error();
+    if (!set_up_) setUp();
     if (multi_ == nullptr || easy_ == nullptr || headers_ == nullptr) {
       return base::Error{"Get " + base::quote(url) + ": cannot set up the HTTPS client"};
     }
@@ -418,6 +412,18 @@ class CurlClient final : public HttpsClient {
   }
 
  private:
+  // Done at the first request, not before: the URL line goes out without waiting for curl and
+  // its TLS library to start.
+  void setUp() {
+    set_up_ = true;
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    multi_ = curl_multi_init();
+    easy_ = curl_easy_init();
+    if (multi_ != nullptr) curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, kMaxIdleConnections);
+    // An empty "Accept:" removes the field that curl would add by itself.
+    headers_ = curl_slist_append(nullptr, "Accept:");
+  }
+
   static Response responseOf(std::unique_ptr<Exchange> exchange) {
     Response response;
     response.status = exchange->status();
@@ -464,6 +470,7 @@ class CurlClient final : public HttpsClient {
   CURLM* multi_ = nullptr;
   CURL* easy_ = nullptr;
   curl_slist* headers_ = nullptr;
+  bool set_up_ = false;
   std::optional<ProxyEnvironment> environment_;
 };
 
