@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/quote.h"
+#include "net/gzip_body.h"
 #include "net/proxy.h"
 #include "net/request_url.h"
 #include "net/status_text.h"
@@ -165,6 +166,9 @@ class Exchange {
 
   // The Location field of the final response, blanks trimmed; empty when there is none.
   const std::string& location() const { return location_; }
+  // Whether the final response's body is gzip-compressed.
+  bool gzip() const { return gzip_; }
+  const std::string& url() const { return url_; }
 
   void close() {
     if (added_) curl_multi_remove_handle(multi_, easy_);
@@ -187,7 +191,6 @@ class Exchange {
     curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(easy_, CURLOPT_USERAGENT, kUserAgent);
     curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "gzip");
     curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
     curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
@@ -331,11 +334,16 @@ class Exchange {
   }
 
   void takeHeaderLine(std::string_view line) {
+    constexpr std::string_view kLocation = "location:";
+    constexpr std::string_view kContentEncoding = "content-encoding:";
     if (startsWith(line, "HTTP/")) {
       status_line_ = line;
       location_.clear();
-    } else if (line.size() > 9 && equalsIgnoringCase(line.substr(0, 9), "location:")) {
-      location_ = trimBlanks(line.substr(9));
+      gzip_ = false;
+    } else if (equalsIgnoringCase(line.substr(0, kLocation.size()), kLocation)) {
+      location_ = trimBlanks(line.substr(kLocation.size()));
+    } else if (equalsIgnoringCase(line.substr(0, kContentEncoding.size()), kContentEncoding)) {
+      gzip_ = equalsIgnoringCase(trimBlanks(line.substr(kContentEncoding.size())), "gzip");
     } else if (line.empty() && !startsWith(statusTextOfLine(status_line_), "1")) {
       head_done_ = true;  // the end of a final head; an informational one goes on
     }
@@ -347,6 +355,7 @@ class Exchange {
   Request request_;
   std::string curl_proxy_;
   std::string location_;
+  bool gzip_ = false;
   Clock::time_point started_at_;
   std::optional<Clock::time_point> connected_at_;
   std::vector<curl_socket_t> sockets_;  // opened for this request; curl closes them
@@ -420,15 +429,20 @@ class CurlClient final : public HttpsClient {
     multi_ = curl_multi_init();
     easy_ = curl_easy_init();
     if (multi_ != nullptr) curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, kMaxIdleConnections);
-    // An empty "Accept:" removes the field that curl would add by itself.
+    // An empty "Accept:" removes the field that curl would add by itself. Gzip is asked for and
+    // undone by us (gzip_body.cc), so that a cut or inflating stream is ours to judge.
     headers_ = curl_slist_append(nullptr, "Accept:");
+    if (headers_ != nullptr) headers_ = curl_slist_append(headers_, "Accept-Encoding: gzip");
   }
 
   static Response responseOf(std::unique_ptr<Exchange> exchange) {
     Response response;
     response.status = exchange->status();
     response.status_text = exchange->statusText();
+    const bool gzip = exchange->gzip();
+    std::string url = exchange->url();
     response.body = std::make_unique<CurlBody>(std::move(exchange));
+    if (gzip) response.body = makeGzipBody(std::move(response.body), std::move(url));
     return response;
   }
 

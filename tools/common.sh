@@ -6,7 +6,7 @@ repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
 
 # What every preset's configure and build needs: Ninja, GoogleTest and GoogleMock for the tests,
 # Google Benchmark for bench/, pkg-config, and libcurl for the HTTPS client.
-build_packages=(ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev)
+build_packages=(ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev zlib1g-dev)
 # What running the tests needs besides: the stand-in service makes its certificates with openssl.
 test_packages=(openssl)
 

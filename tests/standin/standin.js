@@ -37,6 +37,10 @@
 //             field)
 //   tunnel    'silent': the proxy answers CONNECT, then never answers the TLS handshake
 //   connectResponse  raw bytes the HTTP proxy answers every CONNECT with, instead of tunnelling
+//   certificate  'wrong-host' | 'expired' | 'self-signed' | 'untrusted-ca': the certificate the TLS
+//             port presents instead of its own: one for another name (wrong.example) from the test
+//             CA, one for the right names whose validity ended in 2020, a self-signed one for the
+//             right names, one for the right names from the CA that nothing trusts
 // A response:
 //   status, reason (http/1.1 only; default the standard phrase)
 //   headers   [[name, value], ...] in order; default a JSON Content-Type. Content-Length,
@@ -52,6 +56,9 @@
 //   keepOpen  send the body and then neither end the response nor close the connection
 //   raw       http/1.1 only: these bytes are the whole response; the connection is then closed,
 //             or kept open with keepOpen
+//   reset     with truncateAfter or raw: end the connection with a TCP reset instead of closing
+//             it, once the bytes are out; through the HTTP, https or SOCKS5 proxy, the client's
+//             connection to the proxy is reset in turn
 // A request record: {via, tunnel, servername, protocol, method, target, headers, head}:
 //   via        'connect' | 'socks5' | 'tls' (direct) | 'proxy' (absolute-form) | 'http' (direct)
 //   tunnel     the host:port that the proxy was asked for, for tunnelled requests
@@ -74,6 +81,7 @@ const {serveRawH2} = require('./h2raw.js');
 
 const kServerNames = ['api.github.com', 'redirect.example', 'other.example', 'localhost'];
 const kNoBodyStatuses = new Set([204, 304]);
+const kResetDelayMs = 100;
 
 function openssl(dir, args) {
   childProcess.execFileSync('openssl', args, {cwd: dir, stdio: ['ignore', 'ignore', 'pipe']});
@@ -89,13 +97,76 @@ function makeCa(dir, name, subject) {
   return path.join(dir, `${name}.pem`);
 }
 
+// The names of the stand-in's server certificate, as openssl's subjectAltName extension.
+function serverNames() {
+  return kServerNames.map((n) => `DNS:${n}`).concat('IP:127.0.0.1').join(',');
+}
+
+// The configuration of `openssl ca`, which alone can date a certificate in the past.
+const kCaConfig = `[ca]
+default_ca = test_ca
+[test_ca]
+database = index.txt
+new_certs_dir = .
+serial = serial
+default_md = sha256
+policy = any_name
+[any_name]
+commonName = supplied
+`;
+
+// Makes one of the certificates that a scenario's `certificate` names, in `dir` beside the CAs
+// that makeCertificates made there. Returns {key, cert}.
+function makeHostileCertificate(dir, kind) {
+  const name = `hostile-${kind}`;
+  const ext = `${name}.ext`;
+  const names = kind === 'wrong-host' ? 'DNS:wrong.example' : serverNames();
+  fs.writeFileSync(path.join(dir, ext), `subjectAltName=${names}\nbasicConstraints=CA:FALSE\n`);
+  const subject = kind === 'wrong-host' ? '/CN=wrong.example' : '/CN=api.github.com';
+  const newKey = ['-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes',
+    '-keyout', `${name}.key`];
+  if (kind === 'self-signed') {
+    openssl(dir, ['req', '-x509', ...newKey, '-out', `${name}.pem`, '-days', '2', '-subj', subject,
+      '-addext', `subjectAltName=${names}`]);
+  } else {
+    openssl(dir, ['req', ...newKey, '-out', `${name}.csr`, '-subj', subject]);
+    const ca = kind === 'untrusted-ca' ? 'other-ca' : 'ca';
+    if (kind === 'expired') {
+      fs.writeFileSync(path.join(dir, 'ca.cnf'), kCaConfig);
+      fs.writeFileSync(path.join(dir, 'index.txt'), '');
+      fs.writeFileSync(path.join(dir, 'serial'), '01\n');
+      openssl(dir, ['ca', '-batch', '-config', 'ca.cnf', '-cert', `${ca}.pem`, '-keyfile',
+        `${ca}.key`, '-in', `${name}.csr`, '-out', `${name}.pem`, '-startdate',
+        '20200101000000Z', '-enddate', '20200102000000Z', '-extfile', ext, '-notext']);
+    } else if (kind === 'wrong-host' || kind === 'untrusted-ca') {
+      openssl(dir, ['x509', '-req', '-in', `${name}.csr`, '-CA', `${ca}.pem`, '-CAkey',
+        `${ca}.key`, '-CAcreateserial', '-out', `${name}.pem`, '-days', '2', '-extfile', ext]);
+    } else {
+      throw new Error(`stand-in: no such certificate: ${kind}`);
+    }
+  }
+  return {
+    key: fs.readFileSync(path.join(dir, `${name}.key`)),
+    cert: fs.readFileSync(path.join(dir, `${name}.pem`)),
+  };
+}
+
+// Ends the TCP connection under `socket` (a TLS socket's own, or a plain one) with a reset, a
+// moment after the last write: a reset that reaches the peer before it has read the bytes ahead
+// of it can read there as a plain end of the stream.
+function resetConnection(socket) {
+  const tcp = socket._parent ?? socket;
+  setTimeout(() => {
+    if (!tcp.destroyed) tcp.resetAndDestroy();
+  }, kResetDelayMs);
+}
+
 // Makes the test CA, a second CA that nothing trusts, and the server certificate.
 function makeCertificates(dir) {
   const caFile = makeCa(dir, 'ca', '/CN=issue-report stand-in test CA');
   const untrustedCaFile = makeCa(dir, 'other-ca', '/CN=issue-report stand-in other CA');
-  const sans = kServerNames.map((n) => `DNS:${n}`).concat('IP:127.0.0.1').join(',');
   fs.writeFileSync(path.join(dir, 'server.ext'),
-      `subjectAltName=${sans}\nbasicConstraints=CA:FALSE\n` +
+      `subjectAltName=${serverNames()}\nbasicConstraints=CA:FALSE\n` +
       'keyUsage=critical,digitalSignature\nextendedKeyUsage=serverAuth\n');
   openssl(dir, [
     'req', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes',
@@ -142,6 +213,7 @@ function planOf(response) {
     body: Buffer.alloc(0),
     framing: 'length',
     cut: response.truncateAfter,
+    reset: Boolean(response.reset),
   };
   if (kNoBodyStatuses.has(status)) {
     plan.framing = 'none';
@@ -169,7 +241,8 @@ function writeH2(stream, plan) {
   stream.respond(fields, plan.framing === 'none');
   if (plan.framing === 'none') return;
   if (plan.cut !== undefined) {
-    stream.write(plan.body.subarray(0, plan.cut), () => setImmediate(() => stream.destroy()));
+    const end = plan.reset ? () => stream.reset() : () => setImmediate(() => stream.destroy());
+    stream.write(plan.body.subarray(0, plan.cut), end);
   } else if (plan.framing === 'open') {
     stream.write(plan.body);
   } else {
@@ -190,6 +263,7 @@ function nodeH2Stream(stream) {
     write: (data, callback) => stream.write(data, callback),
     end: (data) => stream.end(data),
     destroy: () => stream.session.destroy(),
+    reset: () => stream.session.socket.standinReset(),
   };
 }
 
@@ -252,12 +326,18 @@ class StandIn {
     this.served_ = 0;
     this.sockets_ = new Set();
     this.tunnels_ = new Map();  // local port of a tunnel's socket to the TLS port -> tunnel record
+    this.hostileContexts_ = new Map();  // a scenario's certificate -> its TLS context
   }
 
   // Sets the scenario for the requests that follow; see the top of this file.
   serve(scenario) {
     this.scenario_ = scenario ?? {};
     this.served_ = 0;
+    const kind = this.scenario_.certificate;
+    if (kind !== undefined && !this.hostileContexts_.has(kind)) {
+      this.hostileContexts_.set(kind,
+          tls.createSecureContext(makeHostileCertificate(this.dir, kind)));
+    }
   }
 
   // Forgets the requests seen, closes every open connection and goes back to the empty scenario.
@@ -331,6 +411,10 @@ class StandIn {
       ALPNCallback: ({protocols}) => {
         const allowed = [].concat(this.scenario_.alpn ?? ['h2', 'http/1.1']);
         return protocols.find((p) => allowed.includes(p));
+      },
+      // The scenario's certificate, if it names one; the server's own otherwise.
+      SNICallback: (servername, callback) => {
+        callback(null, this.hostileContexts_.get(this.scenario_.certificate));
       },
     });
     server.on('secureConnection', (socket) => this.onTls_(socket));
@@ -411,7 +495,19 @@ class StandIn {
       client.pipe(upstream);
     });
     this.track_(upstream);
-    upstream.on('close', () => client.destroy());
+    // A reset of the connection to the TLS port is passed on as a reset of the client's, once
+    // what came before it has been handed on.
+    let resetting = false;
+    upstream.on('error', (err) => {
+      if (err.code !== 'ECONNRESET') return;
+      resetting = true;
+      const reset = () => resetConnection(client);
+      if (client.writableLength > 0) client.once('drain', reset);
+      else reset();
+    });
+    upstream.on('close', () => {
+      if (!resetting) client.destroy();
+    });
     client.on('close', () => upstream.destroy());
   }
 
@@ -492,9 +588,11 @@ class StandIn {
     const meta = {...tunnel, servername: socket.servername || null};
     if (socket.alpnProtocol === 'h2' && this.scenario_.h2 === 'node') {
       socket.standinMeta = meta;
+      socket.standinReset = () => resetConnection(socket);
       this.h2_.emit('connection', socket);
     } else if (socket.alpnProtocol === 'h2') {
-      serveRawH2(socket, (fields, stream) => this.onH2Request_(fields, stream, meta)
+      serveRawH2(socket, (fields, stream) => this.onH2Request_(fields,
+          {...stream, reset: () => resetConnection(socket)}, meta)
           .catch((err) => this.failed_(err, () => socket.destroy())));
     } else {
       this.serveHttp1_(socket, Buffer.alloc(0), meta);
@@ -517,6 +615,10 @@ class StandIn {
   async writeHttp1_(socket, response) {
     if (response.delayMs) await sleep(response.delayMs);
     if (response.raw !== undefined) {
+      if (response.reset) {
+        socket.write(bytes(response.raw), () => resetConnection(socket));
+        return false;
+      }
       socket.write(bytes(response.raw));
       if (!response.keepOpen) socket.end();
       return false;
@@ -531,6 +633,11 @@ class StandIn {
     const head = [`HTTP/1.1 ${plan.status} ${plan.reason}`,
       ...plan.headers.concat(framing).map(([n, v]) => `${n}: ${v}`), '', ''].join('\r\n');
     socket.write(Buffer.from(head, 'latin1'));
+    if (plan.cut !== undefined && plan.reset) {
+      const cut = plan.body.subarray(0, plan.cut);
+      socket.write(cut, () => resetConnection(socket));
+      return false;
+    }
     if (plan.cut !== undefined) {
       socket.end(plan.body.subarray(0, plan.cut));
       return false;

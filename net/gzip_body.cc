@@ -1,0 +1,83 @@
+#include "net/gzip_body.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "base/quote.h"
+
+namespace net {
+namespace {
+
+constexpr int kGzipOnly = 16 + MAX_WBITS;  // zlib's way of asking for the gzip wrapper
+
+class GzipBody final : public Body {
+ public:
+  GzipBody(std::unique_ptr<Body> compressed, std::string url)
+      : compressed_(std::move(compressed)), url_(std::move(url)) {
+    ready_ = ::inflateInit2(&stream_, kGzipOnly) == Z_OK;
+  }
+  GzipBody(const GzipBody&) = delete;
+  GzipBody& operator=(const GzipBody&) = delete;
+  ~GzipBody() override {
+    if (ready_) ::inflateEnd(&stream_);
+  }
+
+  base::Result<std::size_t> read(std::span<char> into) override {
+    if (!ready_) return failure("cannot set up gzip decoding");
+    if (ended_) return std::size_t{0};
+    if (corrupt_) return failure("gzip data is corrupt");
+    for (;;) {
+      if (stream_.avail_in == 0 && !input_ended_) {
+        base::Result<std::size_t> got = compressed_->read(input_);
+        if (!got) return got.error();
+        input_ended_ = *got == 0;
+        stream_.next_in = reinterpret_cast<Bytef*>(input_.data());
+        stream_.avail_in = static_cast<uInt>(*got);
+      }
+      const std::size_t room = std::min<std::size_t>(into.size(), std::numeric_limits<uInt>::max());
+      stream_.next_out = reinterpret_cast<Bytef*>(into.data());
+      stream_.avail_out = static_cast<uInt>(room);
+      const int code = ::inflate(&stream_, Z_NO_FLUSH);
+      const std::size_t produced = room - stream_.avail_out;
+      if (code == Z_STREAM_END) {
+        ended_ = true;
+        return produced;
+      }
+      if (code != Z_OK && code != Z_BUF_ERROR) {
+        // What came out before the fault is handed over first: the reader may need no more.
+        corrupt_ = true;
+        if (produced > 0) return produced;
+      }
+      if (corrupt_) return failure("gzip data is corrupt");
+      if (produced > 0) return produced;
+      if (input_ended_ && stream_.avail_in == 0) return failure("gzip data ends too soon");
+    }
+  }
+
+  void close() override { compressed_->close(); }
+
+ private:
+  base::Error failure(const char* cause) const {
+    return base::Error{"Get " + base::quote(url_) + ": " + cause};
+  }
+
+  std::unique_ptr<Body> compressed_;
+  std::string url_;
+  z_stream stream_{};
+  std::array<char, std::size_t{64} * 1024> input_{};
+  bool ready_ = false;
+  bool input_ended_ = false;
+  bool ended_ = false;
+  bool corrupt_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Body> makeGzipBody(std::unique_ptr<Body> compressed, std::string url) {
+  return std::make_unique<GzipBody>(std::move(compressed), std::move(url));
+}
+
+}  // namespace net
