@@ -3,15 +3,12 @@
 #include <string>
 
 namespace bench {
-namespace {
 
 std::string describe(const AnswerSummary& s) {
   return "items " + std::to_string(s.items) + ", total_count " + std::to_string(s.total_count) +
          ", number sum " + std::to_string(s.number_sum) + ", title bytes " +
          std::to_string(s.title_bytes) + ", body bytes " + std::to_string(s.body_bytes);
 }
-
-}  // namespace
 
 AnswerSummary summarize(const github::IssuesSearchResult& result) {
   AnswerSummary summary;

@@ -2,11 +2,16 @@
 #ifndef ISSUE_REPORT_BENCH_DECODE_CHECK_H_
 #define ISSUE_REPORT_BENCH_DECODE_CHECK_H_
 
+#include <string>
+
 #include "base/error.h"
 #include "bench/answer_generator.h"
 #include "github/github.h"
 
 namespace bench {
+
+// Returns `summary` as one line of text, for messages.
+std::string describe(const AnswerSummary& summary);
 
 // Returns the summary of `result` in the terms of AnswerSummary. A null element of Items counts
 // as no issue.

@@ -13,8 +13,8 @@ constexpr std::size_t kMinRead = std::size_t{64} * 1024;
 constexpr std::size_t kReleaseStep = std::size_t{4} * 1024 * 1024;
 
 std::size_t pageSize() {
-  static const auto size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  return size;
+  static const auto kSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  return kSize;
 }
 
 }  // namespace
