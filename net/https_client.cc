@@ -38,6 +38,9 @@ constexpr int kMaxRequests = 10;  // redirects included
 constexpr int kPollMilliseconds = 200;
 constexpr const char* kUserAgent = "issue-report/" ISSUE_REPORT_VERSION;
 constexpr const char* kOutOfMemory = "out of memory";
+// curl keeps a response head in a buffer of at most 100 KiB and reports a head beyond it as running
+// out of memory, without a word of its own: say which of the two it may be.
+constexpr const char* kHeadTooLarge = "the response head is larger than 100 KiB, or memory ran out";
 
 // The next request of a GET: the first one, or one that a redirect asks for.
 struct Request {
@@ -301,6 +304,8 @@ class Exchange {
       text = own_cause_;
     } else if (error_text_[0] != '\0') {
       text = error_text_;
+    } else if (result_ == CURLE_OUT_OF_MEMORY && !head_done_) {
+      text = kHeadTooLarge;
     } else if (result_ != CURLE_OK) {
       text = curl_easy_strerror(result_);
     } else {

@@ -131,8 +131,13 @@ std::optional<Address> parseAddress(std::string_view text) {
   return std::nullopt;
 }
 
+// 127.0.0.0/8 written either way (as IPv4, or IPv4-mapped as ::ffff:127.0.0.1), and ::1.
 bool isLoopback(const Address& address) {
-  if (address.v4) return address.bytes[12] == 127;
+  static constexpr std::array<unsigned char, 12> kMappedPrefix = {0, 0, 0, 0, 0,    0,
+                                                                  0, 0, 0, 0, 0xFF, 0xFF};
+  if (std::equal(kMappedPrefix.begin(), kMappedPrefix.end(), address.bytes.begin())) {
+    return address.bytes[12] == 127;
+  }
   static constexpr std::array<unsigned char, 16> kV6Loopback = {0, 0, 0, 0, 0, 0, 0, 0,
                                                                 0, 0, 0, 0, 0, 0, 0, 1};
   return address.bytes == kV6Loopback;

@@ -303,12 +303,13 @@ describe('informational responses before the final one', () => {
 describe('a header line of 1 MB', () => {
   const headers = [kJsonField, ['X-Filler', 'a'.repeat(1 << 20)]];
   const cases = [
-    {name: 'http/1.1', scenario: {alpn: 'http/1.1', json: kOneIssueAnswer, headers}},
+    {name: 'http/1.1', scenario: {alpn: 'http/1.1', json: kOneIssueAnswer, headers},
+      expected: `Get "${kURL}": the response head is larger than 100 KiB, or memory ran out`},
     {name: 'h2 from node:http2', scenario: {alpn: 'h2', h2: 'node', json: kOneIssueAnswer,
-      headers}},
+      headers}, expected: GET_FAILURE},
   ];
   for (const c of cases) {
-    test(c.name, (t) => checkRun(t, c.scenario, GET_FAILURE));
+    test(c.name, (t) => checkRun(t, c.scenario, c.expected));
   }
 });
 
