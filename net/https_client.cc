@@ -41,6 +41,8 @@ constexpr const char* kOutOfMemory = "out of memory";
 // curl keeps a response head in a buffer of at most 100 KiB and reports a head beyond it as running
 // out of memory, without a word of its own: say which of the two it may be.
 constexpr const char* kHeadTooLarge = "the response head is larger than 100 KiB, or memory ran out";
+// Over HTTP/2 curl calls a stream that ended before its head a partial file.
+constexpr const char* kHeadCut = "the response ended before its head was complete";
 
 // The next request of a GET: the first one, or one that a redirect asks for.
 struct Request {
@@ -306,6 +308,8 @@ class Exchange {
       text = error_text_;
     } else if (result_ == CURLE_OUT_OF_MEMORY && !head_done_) {
       text = kHeadTooLarge;
+    } else if (result_ == CURLE_PARTIAL_FILE && !head_done_) {
+      text = kHeadCut;
     } else if (result_ != CURLE_OK) {
       text = curl_easy_strerror(result_);
     } else {
