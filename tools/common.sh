@@ -9,6 +9,8 @@ repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
 build_packages=(ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev zlib1g-dev)
 # What running the tests needs besides: the stand-in service makes its certificates with openssl.
 test_packages=(openssl)
+# What the self-contained build links statically (tools/static-curl), and dpkg-source for curl's source.
+static_curl_packages=(dpkg-dev libssl-dev libnghttp2-dev zlib1g-dev libcurl4-openssl-dev)
 
 # Installs those of the given Debian packages that are not installed yet. Does nothing (and says so)
 # on a machine without dpkg, where the packages are the developer's own business.
