@@ -42,5 +42,6 @@ target_link_libraries(CURL::libcurl INTERFACE
   ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS})
 
 # The C++ runtime goes into the binary as well; glibc stays shared. Unused sections of curl and
-# OpenSSL are dropped.
-add_link_options(-static-libstdc++ -static-libgcc -Wl,--gc-sections)
+# OpenSSL are dropped, and the relocations of their tables are packed (DT_RELR, glibc 2.36), which
+# the loader reads in a few pages instead of half a megabyte.
+add_link_options(-static-libstdc++ -static-libgcc -Wl,--gc-sections -Wl,-z,pack-relative-relocs)
