@@ -15,7 +15,11 @@ elseif(NOT ISSUE_REPORT_CURL STREQUAL "static")
   message(FATAL_ERROR "ISSUE_REPORT_CURL is static or shared, not '${ISSUE_REPORT_CURL}'")
 endif()
 
-# Built at configure time the first time, then found in its cache.
+# Built at configure time the first time, then found in its cache; a change to the recipe
+# configures (and so builds) again.
+file(GLOB curl_patches CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tools/static-curl.d/*.patch")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             "${PROJECT_SOURCE_DIR}/tools/static-curl" ${curl_patches})
 execute_process(
   COMMAND ${PROJECT_SOURCE_DIR}/tools/static-curl ${ISSUE_REPORT_CURL_STATIC_ROOT}
   OUTPUT_VARIABLE curl_prefix OUTPUT_STRIP_TRAILING_WHITESPACE
