@@ -5,8 +5,10 @@
 // and the figure is the median of the per-pair ratios (issue-report time / curl time), so that a
 // change of machine load between pairs cancels out. Both write to /dev/null, as curl -o does.
 // After each pair, issue-report runs once more with its standard output on a pipe, for the time
-// from spawning it to the first byte there (the URL line); the figure is the median. Last, the
-// binary's size.
+// from spawning it to the first byte there (the URL line), and /bin/echo with the URL for the
+// floor of that time (spawning a program that writes a line at once); the figures are the
+// medians. Then the peak resident memory of both (GNU time's maximum resident set size), and last
+// the binary's size and the shared objects it loads.
 //
 //   node bench/e2e.js [--pairs N] [--bin PATH] [--curl PATH] [--compressed]
 //
@@ -90,6 +92,20 @@ function timeRun(file, args, env, stdout = 'null') {
   });
 }
 
+// Resolves to the median of kPeakRuns maximum resident set sizes of `file` in KiB, as
+// `/usr/bin/time` reports them.
+const kPeakRuns = 5;
+async function peakKiB(file, args, env) {
+  const peaks = [];
+  for (let i = 0; i < kPeakRuns; ++i) {
+    const run = await timeRun('/usr/bin/time', ['-f', 'peak %M', file, ...args], env);
+    const match = /peak (\d+)\s*$/.exec(run.stderr);
+    if (run.status !== 0 || !match) throw new Error(`${file}: no peak memory: ${run.stderr}`);
+    peaks.push(Number(match[1]));
+  }
+  return median(peaks);
+}
+
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
   const mid = sorted.length >> 1;
@@ -125,6 +141,7 @@ async function measure(protocol, scenario, options, dir) {
     const programMs = [];
     const curlMs = [];
     const urlLineMs = [];
+    const echoMs = [];
     for (let i = 0; i < options.pairs; ++i) {
       const a = await program();
       const b = await curl();
@@ -137,6 +154,9 @@ async function measure(protocol, scenario, options, dir) {
       programMs.push(a.ms);
       curlMs.push(b.ms);
       urlLineMs.push(c.firstByteMs);
+      // The floor of that figure: spawning a program that writes one line at once.
+      const d = await timeRun('/bin/echo', [url], {}, 'pipe');
+      echoMs.push(d.firstByteMs);
     }
 
     // Every request must have gone as intended: 2 + 3 * pairs, all of this protocol.
@@ -145,10 +165,14 @@ async function measure(protocol, scenario, options, dir) {
     if (requests.length !== 2 + 3 * options.pairs || wrong !== 0) {
       throw new Error(`${protocol}: ${requests.length} requests seen, ${wrong} not ${protocol}`);
     }
+    // Peak resident memory, after the timed runs so that /usr/bin/time does not slow them.
+    const programPeak = await peakKiB(options.bin, kWords, programEnv);
+    const curlPeak = await peakKiB(options.curl, curlArgs, {});
     return {
-      protocol, url, pairs: options.pairs,
+      protocol, url, pairs: options.pairs, programPeak, curlPeak,
       medianRatio: median(ratios), minRatio: Math.min(...ratios), maxRatio: Math.max(...ratios),
       programMs: median(programMs), curlMs: median(curlMs), urlLineMs: median(urlLineMs),
+      echoMs: median(echoMs),
     };
   } finally {
     await standin.stop();
@@ -189,15 +213,24 @@ async function main(argv) {
     console.log(`URL: ${results[0].url}`);
     console.log(`curl: ${options.curl}${options.compressed ? ' --compressed' : ''}`);
     console.log('medians of wall-clock times from spawn to exit (to the URL line), ms');
-    console.log('protocol   pairs  issue-report ms  curl ms  ratio median (min-max)  URL line ms');
+    console.log('protocol   pairs  issue-report ms  curl ms  ratio median (min-max)  URL line ms' +
+        '  echo ms');
     for (const r of results) {
       console.log(`${r.protocol.padEnd(9)}  ${String(r.pairs).padStart(5)}  ` +
           `${r.programMs.toFixed(2).padStart(15)}  ${r.curlMs.toFixed(2).padStart(7)}  ` +
           `${r.medianRatio.toFixed(3).padStart(12)} (${r.minRatio.toFixed(2)}-` +
-          `${r.maxRatio.toFixed(2)})  ${r.urlLineMs.toFixed(2).padStart(11)}`);
+          `${r.maxRatio.toFixed(2)})  ${r.urlLineMs.toFixed(2).padStart(11)}  ` +
+          `${r.echoMs.toFixed(2).padStart(7)}`);
+    }
+    console.log(`peak resident memory (median of ${kPeakRuns} runs under /usr/bin/time), KiB:`);
+    for (const r of results) {
+      console.log(`  ${r.protocol.padEnd(9)}  issue-report ${r.programPeak}  curl ${r.curlPeak}`);
     }
     console.log(`binary: ${options.bin}: ${fs.statSync(options.bin).size} bytes, ` +
         `${strippedSize(options.bin, dir)} stripped`);
+    const objects = childProcess.execFileSync('ldd', [options.bin], {encoding: 'utf8'})
+        .split('\n').map((line) => line.trim().split(' ')[0]).filter((name) => name);
+    console.log(`shared objects (ldd): ${objects.join(' ')}`);
     console.log(`load average after: ${os.loadavg().map((x) => x.toFixed(2)).join(' ')}`);
   } finally {
     fs.rmSync(dir, {recursive: true, force: true});

@@ -9,6 +9,9 @@ repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
 build_packages=(ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev zlib1g-dev)
 # What running the tests needs besides: the stand-in service makes its certificates with openssl.
 test_packages=(openssl)
+# What tools/static-curl needs: dpkg-source to unpack curl's source, a C compiler, and the static
+# libraries that the self-contained build links.
+static_curl_packages=(dpkg-dev gcc pkg-config libssl-dev libnghttp2-dev zlib1g-dev libcurl4-openssl-dev)
 
 # Installs those of the given Debian packages that are not installed yet. Does nothing (and says so)
 # on a machine without dpkg, where the packages are the developer's own business.

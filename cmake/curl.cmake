@@ -1,0 +1,51 @@
+# Which libcurl the HTTPS client links: the self-contained build (curl built by tools/static-curl
+# from Debian's source, linked statically with OpenSSL, nghttp2 and zlib, and with libstdc++ and
+# libgcc, so that the binary needs only the C library at run time), or the system's shared
+# libcurl, as distribution packages want. Defines CURL::libcurl and ZLIB::ZLIB for net/.
+set(ISSUE_REPORT_CURL "shared" CACHE STRING "libcurl to link: static (self-contained) or shared (the system's)")
+set_property(CACHE ISSUE_REPORT_CURL PROPERTY STRINGS static shared)
+set(ISSUE_REPORT_CURL_STATIC_ROOT "${PROJECT_SOURCE_DIR}/build/curl-static" CACHE PATH
+    "Where tools/static-curl keeps its builds of curl, one per source version")
+
+if(ISSUE_REPORT_CURL STREQUAL "shared")
+  find_package(CURL REQUIRED)
+  find_package(ZLIB REQUIRED)
+  return()
+elseif(NOT ISSUE_REPORT_CURL STREQUAL "static")
+  message(FATAL_ERROR "ISSUE_REPORT_CURL is static or shared, not '${ISSUE_REPORT_CURL}'")
+endif()
+
+# Built at configure time the first time, then found in its cache; a change to the recipe
+# configures (and so builds) again.
+file(GLOB curl_patches CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tools/static-curl.d/*.patch")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             "${PROJECT_SOURCE_DIR}/tools/static-curl" ${curl_patches})
+execute_process(
+  COMMAND ${PROJECT_SOURCE_DIR}/tools/static-curl ${ISSUE_REPORT_CURL_STATIC_ROOT}
+  OUTPUT_VARIABLE curl_prefix OUTPUT_STRIP_TRAILING_WHITESPACE
+  RESULT_VARIABLE curl_status)
+if(NOT curl_status EQUAL 0 OR NOT EXISTS "${curl_prefix}/lib/libcurl.a")
+  message(FATAL_ERROR "tools/static-curl could not build the static libcurl")
+endif()
+message(STATUS "Static libcurl: ${curl_prefix}")
+
+set(ZLIB_USE_STATIC_LIBS ON)
+find_package(ZLIB REQUIRED)
+find_package(Threads REQUIRED)
+foreach(name nghttp2 ssl crypto)
+  find_library(ISSUE_REPORT_STATIC_${name} NAMES lib${name}.a REQUIRED)
+endforeach()
+
+add_library(CURL::libcurl STATIC IMPORTED)
+set_target_properties(CURL::libcurl PROPERTIES
+  IMPORTED_LOCATION "${curl_prefix}/lib/libcurl.a"
+  INTERFACE_INCLUDE_DIRECTORIES "${curl_prefix}/include"
+  INTERFACE_COMPILE_DEFINITIONS CURL_STATICLIB)
+target_link_libraries(CURL::libcurl INTERFACE
+  ${ISSUE_REPORT_STATIC_nghttp2} ${ISSUE_REPORT_STATIC_ssl} ${ISSUE_REPORT_STATIC_crypto}
+  ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS})
+
+# The C++ runtime goes into the binary as well; glibc stays shared. Unused sections of curl and
+# OpenSSL are dropped, and the relocations of their tables are packed (DT_RELR, glibc 2.36), which
+# the loader reads in a few pages instead of half a megabyte.
+add_link_options(-static-libstdc++ -static-libgcc -Wl,--gc-sections -Wl,-z,pack-relative-relocs)
