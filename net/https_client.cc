@@ -18,6 +18,7 @@
 #include "net/gzip_body.h"
 #include "net/proxy.h"
 #include "net/request_url.h"
+#include "net/root_store.h"
 #include "net/status_text.h"
 
 namespace net {
@@ -224,13 +225,28 @@ class Exchange {
   void configureCertificates() {
     ca_file_ = environment("SSL_CERT_FILE");
     ca_dir_ = environment("SSL_CERT_DIR");
-    if (!ca_file_ && !ca_dir_) return;
+    if (!ca_file_ && !ca_dir_) {
+      preferHashedSystemDirectory();
+      return;
+    }
     // The same roots serve an https proxy.
     for (const CURLoption option : {CURLOPT_CAINFO, CURLOPT_PROXY_CAINFO}) {
       curl_easy_setopt(easy_, option, ca_file_ ? ca_file_->c_str() : nullptr);
     }
     for (const CURLoption option : {CURLOPT_CAPATH, CURLOPT_PROXY_CAPATH}) {
       curl_easy_setopt(easy_, option, ca_dir_ ? ca_dir_->c_str() : nullptr);
+    }
+  }
+
+  // The system's store comes as a bundle and as a directory of the same certificates. Parsing
+  // the whole bundle costs a run about 100 ms of CPU; the directory, where it has its hash names,
+  // gives the one root that a handshake needs. Without them the bundle stays.
+  void preferHashedSystemDirectory() {
+    char* dir = nullptr;
+    if (curl_easy_getinfo(easy_, CURLINFO_CAPATH, &dir) != CURLE_OK || dir == nullptr) return;
+    if (!holdsHashedCertificates(dir)) return;
+    for (const CURLoption option : {CURLOPT_CAINFO, CURLOPT_PROXY_CAINFO}) {
+      curl_easy_setopt(easy_, option, nullptr);
     }
   }
 

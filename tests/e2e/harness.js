@@ -75,6 +75,24 @@ function withHosts(hosts, file, args) {
   };
 }
 
+// The command that runs `file` with `args` in a mount namespace of its own, whose system
+// certificate directory /etc/ssl/certs is `dir`. Exits with status 97 without starting `file`
+// when the directory cannot be put there.
+function withSystemRoots(dir, file, args) {
+  const unshare = findProgram('unshare');
+  if (unshare === null) throw new Error('no unshare program on PATH');
+  const script = 'PATH=/usr/sbin:/usr/bin:/sbin:/bin\n' +
+    'mount --bind "$1" /etc/ssl/certs || exit 97\n' +
+    'shift\n' +
+    'exec "$@"\n';
+  return {
+    file: unshare,
+    args: ['--mount', '--propagation', 'private', '--', '/bin/sh', '-c', script, 'sh', dir, file,
+      ...args],
+    cleanUp: () => {},
+  };
+}
+
 // Resolves to null when runProgram's `hosts` option works here, else to the reason why not.
 async function hostsUnavailable(hosts) {
   let wrapped;
@@ -95,7 +113,8 @@ async function hostsUnavailable(hosts) {
 // Runs the binary with the given words and exactly the given environment (plus the sanitizer
 // options). Resolves to {stdout (Buffer), stderr (string), status, signal, timedOut}.
 // Options: timeoutMs, the safety bound of the run (default kRunTimeoutMs); hosts, {address,
-// names}: the run sees /etc/hosts mapping those names to that address (see withHosts).
+// names}: the run sees /etc/hosts mapping those names to that address (see withHosts);
+// systemRoots, a directory the run sees as /etc/ssl/certs (see withSystemRoots).
 function runProgram(words, env, options = {}) {
   if (!fs.existsSync(kBinary)) {
     throw new Error(`no binary at ${kBinary}: build it, or set ISSUE_REPORT_BIN`);
@@ -104,8 +123,9 @@ function runProgram(words, env, options = {}) {
   for (const name of kPassedVariables) {
     if (process.env[name] !== undefined) fullEnv[name] = process.env[name];
   }
-  const command = options.hosts ? withHosts(options.hosts, kBinary, words)
-    : {file: kBinary, args: words, cleanUp: () => {}};
+  let command = {file: kBinary, args: words, cleanUp: () => {}};
+  if (options.hosts) command = withHosts(options.hosts, kBinary, words);
+  else if (options.systemRoots) command = withSystemRoots(options.systemRoots, kBinary, words);
   return new Promise((resolve, reject) => {
     const child = childProcess.spawn(command.file, command.args,
         {env: fullEnv, stdio: ['ignore', 'pipe', 'pipe']});

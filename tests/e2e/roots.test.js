@@ -16,12 +16,15 @@ const {useStandIn, runProgram, fatalMessage, assertSuccess, urlLine, kPrefix, kO
 const shared = useStandIn();
 
 // Returns a directory holding `caFile` under its subject-hash name, as OpenSSL looks roots up
-// in a directory.
-function hashedDirectoryOf(caFile) {
+// in a directory, and the text `bundle` (if given) as the bundle ca-certificates.crt.
+function hashedDirectoryOf(caFile, bundle) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'issue-report-roots-'));
-  const hash = childProcess.execFileSync('openssl', ['x509', '-hash', '-noout', '-in', caFile],
-      {encoding: 'utf8'}).trim();
-  fs.copyFileSync(caFile, path.join(dir, `${hash}.0`));
+  if (caFile) {
+    const hash = childProcess.execFileSync('openssl', ['x509', '-hash', '-noout', '-in', caFile],
+        {encoding: 'utf8'}).trim();
+    fs.copyFileSync(caFile, path.join(dir, `${hash}.0`));
+  }
+  if (bundle) fs.writeFileSync(path.join(dir, 'ca-certificates.crt'), bundle);
   return dir;
 }
 
@@ -49,6 +52,34 @@ describe('root certificates', () => {
         standin.serve({json: kOneIssueAnswer});
         const result = await runProgram(['x'],
             {HTTPS_PROXY: standin.proxyUrl, ...c.env(dir, standin)});
+        assertSuccess(result, urlLine('x') + kOneIssueReport);
+      } finally {
+        fs.rmSync(dir, {recursive: true, force: true});
+      }
+    });
+  }
+
+  // The system's store is /etc/ssl/certs, as a bundle and as a directory of hash names; a run
+  // sees a directory of ours there, in a mount namespace of its own.
+  const systemCases = [
+    // A bundle without a certificate fails a run that reads it.
+    {name: 'the system directory\'s hash names are used; the bundle beside them is not read',
+      store: (standin) => hashedDirectoryOf(standin.caFile, 'no certificate here\n')},
+    {name: 'the system bundle where the directory has no hash names',
+      store: (standin) => hashedDirectoryOf(null, fs.readFileSync(standin.caFile))},
+  ];
+  for (const c of systemCases) {
+    test(c.name, async (t) => {
+      const {standin} = shared;
+      const dir = c.store(standin);
+      try {
+        standin.serve({json: kOneIssueAnswer});
+        const result = await runProgram(['x'], {HTTPS_PROXY: standin.proxyUrl},
+            {systemRoots: dir});
+        if (result.status === 97) {
+          t.skip('a mount namespace with its own /etc/ssl/certs cannot be made here');
+          return;
+        }
         assertSuccess(result, urlLine('x') + kOneIssueReport);
       } finally {
         fs.rmSync(dir, {recursive: true, force: true});

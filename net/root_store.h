@@ -1,0 +1,13 @@
+// Where the system's root certificates are read from.
+#ifndef ISSUE_REPORT_NET_ROOT_STORE_H_
+#define ISSUE_REPORT_NET_ROOT_STORE_H_
+
+namespace net {
+
+// Returns whether `dir` holds certificates under their subject-hash names ("5ad8a5d6.0"), so that
+// a TLS handshake can look up the one root it needs instead of parsing a whole bundle.
+bool holdsHashedCertificates(const char* dir);
+
+}  // namespace net
+
+#endif  // ISSUE_REPORT_NET_ROOT_STORE_H_
