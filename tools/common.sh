@@ -9,6 +9,10 @@ repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
 build_packages=(ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev zlib1g-dev)
 # What running the tests needs besides: the stand-in service makes its certificates with openssl.
 test_packages=(openssl)
+# The Windows build (tools/windows): the mingw-w64 cross compiler (posix threads), zlib built for
+# it, GoogleTest's sources, and wine to run the programs.
+windows_packages=(ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine wine64
+  openssl)
 
 # Installs those of the given Debian packages that are not installed yet. Does nothing (and says so)
 # on a machine without dpkg, where the packages are the developer's own business.
