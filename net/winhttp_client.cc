@@ -33,7 +33,7 @@ constexpr int kMaxRequests = 10;  // redirects included
 // are lifted then: waiting for the answer and reading it have no limit.
 constexpr int kConnectMilliseconds = 30'000;
 constexpr int kHandshakeMilliseconds = 10'000;
-constexpr int kNoLimit = 0;
+constexpr int kNoLimit = -1;  // WinHTTP's "wait indefinitely"; read as unsigned it is 49 days
 constexpr DWORD kMaxConnectionsPerServer = 2;
 constexpr const char* kUserAgent = "issue-report/" ISSUE_REPORT_VERSION;
 
@@ -101,23 +101,42 @@ struct Origin {
   INTERNET_PORT port = 0;
 };
 
+std::string lowerAscii(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
+  }
+  return lower;
+}
+
+// Returns the port that `digits` give, or the scheme's own when they are empty.
+base::Result<INTERNET_PORT> portOf(std::string_view digits, bool https) {
+  if (digits.empty()) {
+    return static_cast<INTERNET_PORT>(https ? INTERNET_DEFAULT_HTTPS_PORT
+                                            : INTERNET_DEFAULT_HTTP_PORT);
+  }
+  const bool all_digits =
+      digits.size() <= 5 &&
+      std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const unsigned long number =
+      all_digits ? std::strtoul(std::string(digits).c_str(), nullptr, 10) : 0;
+  if (number == 0 || number > 65535) return base::Error{"invalid port " + base::quote(digits)};
+  return static_cast<INTERNET_PORT>(number);
+}
+
 // Returns the origin of `location` ("scheme://authority/path"), or the cause it has none.
 base::Result<Origin> originOf(std::string_view location) {
   const std::size_t colon = location.find("://");
   if (colon == std::string_view::npos) return base::Error{"missing protocol scheme"};
   Origin origin;
-  for (const char c : location.substr(0, colon)) {
-    origin.scheme.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c);
-  }
+  origin.scheme = lowerAscii(location.substr(0, colon));
   if (origin.scheme != "https" && origin.scheme != "http") {
     return base::Error{"unsupported protocol scheme " + base::quote(origin.scheme)};
   }
   origin.https = origin.scheme == "https";
   std::string_view authority = location.substr(colon + 3);
   authority = authority.substr(0, authority.find_first_of("/?#"));
-  if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
-    authority.remove_prefix(at + 1);
-  }
+  authority.remove_prefix(authority.rfind('@') + 1);  // npos + 1 is 0: no user information
   std::string_view port;
   if (authority.starts_with('[')) {
     const std::size_t close = authority.find(']');
@@ -130,15 +149,9 @@ base::Result<Origin> originOf(std::string_view location) {
     if (port_colon != std::string_view::npos) port = authority.substr(port_colon + 1);
   }
   if (origin.host.empty()) return base::Error{"no host in request URL"};
-  unsigned long number = origin.https ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT;
-  if (!port.empty()) {
-    const bool digits = port.size() <= 5 && std::all_of(port.begin(), port.end(), [](char c) {
-                          return c >= '0' && c <= '9';
-                        });
-    number = digits ? std::strtoul(std::string(port).c_str(), nullptr, 10) : 0;
-    if (number == 0 || number > 65535) return base::Error{"invalid port " + base::quote(port)};
-  }
-  origin.port = static_cast<INTERNET_PORT>(number);
+  base::Result<INTERNET_PORT> number = portOf(port, origin.https);
+  if (!number) return number.error();
+  origin.port = *number;
   return origin;
 }
 
@@ -181,6 +194,9 @@ class Exchange {
     }
     ::WinHttpSetTimeouts(request_.get(), kConnectMilliseconds, kConnectMilliseconds, kNoLimit,
                          kNoLimit);
+    DWORD no_limit = INFINITE;  // the wait for the head has a limit of its own
+    ::WinHttpSetOption(request_.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &no_limit,
+                       sizeof no_limit);
     if (::WinHttpReceiveResponse(request_.get(), nullptr) == FALSE) return failure();
     return {};
   }
@@ -202,7 +218,8 @@ class Exchange {
                        (protocol & WINHTTP_PROTOCOL_FLAG_HTTP2) != 0;
     const std::optional<std::string> head = header(WINHTTP_QUERY_RAW_HEADERS_CRLF);
     if (http2 || !head || !head->starts_with("HTTP/1")) return statusTextOfCode(status());
-    return statusTextOfLine(std::string_view(*head).substr(0, head->find_first_of("\r\n")));
+    const std::string_view status_line = *head;
+    return statusTextOfLine(status_line.substr(0, status_line.find_first_of("\r\n")));
   }
 
   // The Location field, blanks trimmed; empty when there is none.

@@ -1,8 +1,9 @@
 // trust_root CA.pem: adds the certificate in CA.pem to the machine's root store of the running
 // Windows, so that servers it vouches for are trusted. For tests under wine, whose store lives
 // in the test's own prefix; never run it on a real machine.
-#include <wincrypt.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <wincrypt.h>
 
 #include <cstdio>
 #include <fstream>
@@ -13,7 +14,7 @@
 namespace {
 
 int fail(const char* step) {
-  std::fprintf(stderr, "trust_root: %s failed: error %lu\n", step, ::GetLastError());
+  (void)std::fprintf(stderr, "trust_root: %s failed: error %lu\n", step, ::GetLastError());
   return 1;
 }
 
@@ -21,7 +22,7 @@ int fail(const char* step) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: trust_root CA.pem\n");
+    (void)std::fprintf(stderr, "usage: trust_root CA.pem\n");
     return 2;
   }
   std::ifstream file(argv[1], std::ios::binary);
