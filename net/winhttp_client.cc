@@ -29,8 +29,8 @@ namespace {
 
 constexpr int kMaxRequests = 10;  // redirects included
 // Name lookup and connection each get the connection limit. WinHTTP has no limit of its own for
-// the TLS handshake; its send and receive limits stand in for it until the request is out, and
-// are lifted then: waiting for the answer and reading it have no limit.
+// the TLS handshake; its send, receive and response-head limits stand in for it until the
+// request is out, and are lifted then: waiting for the answer and reading it have no limit.
 constexpr int kConnectMilliseconds = 30'000;
 constexpr int kHandshakeMilliseconds = 10'000;
 constexpr int kNoLimit = -1;  // WinHTTP's "wait indefinitely"; read as unsigned it is 49 days
@@ -270,6 +270,9 @@ class Exchange {
     }
     ::WinHttpSetTimeouts(request_.get(), kConnectMilliseconds, kConnectMilliseconds,
                          kHandshakeMilliseconds, kHandshakeMilliseconds);
+    DWORD handshake_limit = kHandshakeMilliseconds;
+    ::WinHttpSetOption(request_.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &handshake_limit,
+                       sizeof handshake_limit);
     std::string fields = "Accept-Encoding: gzip\r\n";
     if (!request.referer.empty()) fields += "Referer: " + request.referer + "\r\n";
     const std::wstring wide_fields = wide(fields);
@@ -412,7 +415,11 @@ class WinHttpClient final : public HttpsClient {
   // Returns the request for `location`, resolved against the URL of `previous`.
   base::Result<Request> redirected(const Request& previous, const std::string& location) const {
     const std::optional<std::string> resolved = resolveReference(previous.url, location);
-    if (!resolved) return getError(location, "malformed URL");
+    // A Location that names no usable origin fails as the libcurl client's does, naming it.
+    const base::Result<Origin> origin = resolved ? originOf(*resolved) : base::Error{""};
+    if (!origin || origin->host.find_first_of(" \t") != std::string::npos) {
+      return getError(location, "malformed URL");
+    }
     const std::string next_url = escapedForRequest(resolved->substr(0, resolved->find('#')));
     base::Result<RequestURL> parts = parseRequestURL(next_url);
     if (!parts) return parts.error();

@@ -162,6 +162,15 @@ describe('issue-report.exe under wine, through the stand-in', () => {
     assert.deepEqual(referer, ['Referer', `${kPrefix}x`]);
   });
 
+  // The limit is the program's own 10 s; the run's safety bound is longer.
+  test('a TLS handshake that never completes ends the run', async (t) => {
+    if (trusted !== null) return t.skip(trusted);
+    standin.serve({tunnel: 'silent'});
+    const result = await run(['x']);
+    assert.ok(fatalMessage(result).startsWith(`Get "${kPrefix}x": `));
+    assert.deepEqual(standin.requests, []);
+  });
+
   test('the tenth redirect ends the run', async (t) => {
     if (trusted !== null) return t.skip(trusted);
     standin.serve({alpn: 'http/1.1', status: 302, headers: [['Location', '/again']]});
