@@ -31,6 +31,7 @@ constexpr int kMaxRequests = 10;  // redirects included
 // Name lookup and connection each get the connection limit. WinHTTP has no limit of its own for
 // the TLS handshake; its send, receive and response-head limits stand in for it until the
 // request is out, and are lifted then: waiting for the answer and reading it have no limit.
+// (Wine's synchronous WinHttpSendRequest also waits for the head, so there it has the limit.)
 constexpr int kConnectMilliseconds = 30'000;
 constexpr int kHandshakeMilliseconds = 10'000;
 constexpr int kNoLimit = -1;  // WinHTTP's "wait indefinitely"; read as unsigned it is 49 days
