@@ -27,5 +27,10 @@ function(issue_report_test target)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
     ISSUE_REPORT_TESTDATA="${PROJECT_SOURCE_DIR}/testdata")
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+  if(WIN32)
+    # Under wine the time zone comes from TZ when the program starts; the tests expect UTC.
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT TZ=UTC)
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()

@@ -1,8 +1,10 @@
 #include "github/datetime.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <stdlib.h>  // setenv, unsetenv: POSIX
 #include <time.h>    // tzset: POSIX
+#endif
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +19,7 @@ using github::parseDateTime;
 using github::Zone;
 using namespace std::string_view_literals;
 
+#ifndef _WIN32
 // Sets the local time zone for the life of the guard, then restores the earlier setting.
 class ScopedTimeZone {
  public:
@@ -39,6 +42,7 @@ class ScopedTimeZone {
  private:
   std::optional<std::string> old_;
 };
+#endif
 
 struct AcceptCase {
   std::string_view name, in;
@@ -48,7 +52,8 @@ struct AcceptCase {
   Zone zone;
 };
 
-// Read with the local zone at UTC, so that an offset of zero is the local zone's.
+// Read with the local zone at UTC, so that an offset of zero is the local zone's (on Windows a
+// process cannot choose its zone: the tests there run where the system's zone is UTC).
 constexpr AcceptCase kAcceptCases[] = {
     {"epoch", "1970-01-01T00:00:00Z", 0, 0, 0, Zone::kUTC},
     {"one-digit hour", "2023-06-15T1:02:03Z", 1686790923, 0, 0, Zone::kUTC},
@@ -71,7 +76,9 @@ constexpr AcceptCase kAcceptCases[] = {
 };
 
 TEST(ParseDateTime, Accepts) {
+#ifndef _WIN32
   const ScopedTimeZone utc("UTC0");
+#endif
   for (const AcceptCase& c : kAcceptCases) {
     SCOPED_TRACE(c.name);
     const auto got = parseDateTime(c.in);
@@ -83,6 +90,7 @@ TEST(ParseDateTime, Accepts) {
   }
 }
 
+#ifndef _WIN32
 struct ZoneCase {
   std::string_view name, in;
   Zone zone;
@@ -108,6 +116,7 @@ TEST(ParseDateTime, LocalZoneIsJudgedAtTheInstant) {
     EXPECT_EQ(got->zone, c.zone);
   }
 }
+#endif
 
 struct RejectCase {
   std::string_view name, in, want;

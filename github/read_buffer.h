@@ -8,7 +8,8 @@
 
 namespace github {
 
-// A growable byte buffer in pages of its own. It grows by remapping, never by copying, and the
+// A growable byte buffer in pages of its own. It grows in place (by remapping, or on Windows
+// within an address range set aside at the start), never by copying, and the
 // part that has been stored can be handed back to the system while the rest is still in use, so
 // an answer and the texts stored from it are not both held whole at the same time.
 class ReadBuffer {
@@ -33,6 +34,7 @@ class ReadBuffer {
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
   std::size_t released_ = 0;  // bytes at the start already handed back
+  std::size_t reserved_ = 0;  // Windows: the address range set aside to grow into
 };
 
 }  // namespace github

@@ -97,8 +97,9 @@ TEST(SearchIssues, FailuresPassUnchanged) {
 
 TEST(SearchIssuesDeathTest, MalformedEscapeEndsTheProcessBeforeAnything) {
   FakeClient client;
+  // Dots for the stamp's digits: GoogleTest's regular expressions on Windows have no classes.
   EXPECT_EXIT((void)search({"abc%4"}, client), ::testing::ExitedWithCode(1),
-              "^[0-9/]{10} [0-9:]{8} invalid URL escape \"%4\"\n$");
+              "^..../../.. ..:..:.. invalid URL escape \"%4\"\n$");
 }
 
 }  // namespace

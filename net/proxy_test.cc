@@ -99,6 +99,8 @@ TEST(SelectProxy, Table) {
   }
 }
 
+// Windows' environment names ignore letter case: there both spellings are one variable.
+#ifndef _WIN32
 TEST(ProxyEnvironment, UpperCaseFirstThenLowerCase) {
   ::setenv("HTTPS_PROXY", "", 1);
   ::setenv("https_proxy", "http://lower:1", 1);
@@ -109,6 +111,7 @@ TEST(ProxyEnvironment, UpperCaseFirstThenLowerCase) {
   EXPECT_EQ(environment.no_proxy, "upper.example");
   for (const char* name : {"HTTPS_PROXY", "https_proxy", "NO_PROXY", "no_proxy"}) ::unsetenv(name);
 }
+#endif
 
 }  // namespace
 }  // namespace net

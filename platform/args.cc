@@ -1,29 +1,9 @@
 #include "platform/args.h"
 
-#include "base/utf8.h"
+#include "platform/utf16.h"
 
 namespace platform {
 namespace {
-
-bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-std::string toUtf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t unit = text[i];
-    if (isHighSurrogate(unit) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
-      utf8::append(out, 0x10000 + ((char32_t{unit} - 0xD800) << 10U) + (text[i + 1] - 0xDC00U));
-      ++i;
-    } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
-      utf8::append(out, utf8::kReplacement);
-    } else {
-      utf8::append(out, unit);
-    }
-  }
-  return out;
-}
 
 // Splits the command line once it is UTF-8; the rules only look at ASCII bytes.
 class Splitter {
@@ -104,9 +84,7 @@ class Splitter {
 std::vector<std::string> splitCommandLine(std::u16string_view command_line,
                                           std::string_view program_path) {
   if (command_line.empty()) return {std::string(program_path)};
-  return Splitter(toUtf8(command_line)).words();
+  return Splitter(utf8FromUtf16(command_line)).words();
 }
-
-std::vector<std::string> argumentWords(int argc, char** argv) { return {argv, argv + argc}; }
 
 }  // namespace platform

@@ -16,7 +16,8 @@ namespace platform {
 std::vector<std::string> splitCommandLine(std::u16string_view command_line,
                                           std::string_view program_path);
 
-// Returns the argument words as the process received them: the program's name first.
+// Returns the argument words, the program's name first: on Windows split from the process's
+// command line by splitCommandLine (argc and argv unused), elsewhere as the process received them.
 std::vector<std::string> argumentWords(int argc, char** argv);
 
 }  // namespace platform

@@ -29,9 +29,10 @@ TEST(FatalLine, Table) {
 }
 
 TEST(FatalDeathTest, WritesOneLineAndExitsWithOne) {
+  // Dots for the stamp's digits (FatalLine.Table checks them): GoogleTest's regular expressions
+  // on Windows have no classes.
   EXPECT_EXIT(fatal("search query failed: 404 Not Found"), ::testing::ExitedWithCode(1),
-              "^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} search query failed: 404 "
-              "Not Found\n$");
+              "^..../../.. ..:..:.. search query failed: 404 Not Found\n$");
 }
 
 }  // namespace

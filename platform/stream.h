@@ -9,30 +9,42 @@
 
 namespace platform {
 
-// Writes straight to a file descriptor: every write reaches it at once, whole, or fails with
-// "write NAME: " and the operating system's text for the error.
+#ifdef _WIN32
+using FileHandle = void*;               // a HANDLE
+using SystemErrorCode = unsigned long;  // GetLastError's
+#else
+using FileHandle = int;       // a file descriptor
+using SystemErrorCode = int;  // errno's
+#endif
+
+// Writes straight to an open file: every write reaches it at once, whole, or fails with
+// "write NAME: " and the operating system's text for the error. On Windows a missing handle
+// (null or INVALID_HANDLE_VALUE) fails every write with "invalid argument".
 class FileOutputStream final : public base::OutputStream {
  public:
-  FileOutputStream(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  FileOutputStream(FileHandle file, std::string name) : file_(file), name_(std::move(name)) {}
   base::Result<void> write(std::string_view bytes) override;
 
  private:
-  int fd_;
+  FileHandle file_;
   std::string name_;
 };
 
 // Makes sure descriptors 0, 1 and 2 stay taken, so that no connection or file opened later can
 // become standard output by chance: a closed one is pointed at /dev/null, and standard output
-// then keeps failing as closed. Call first thing, before anything opens a descriptor.
+// then keeps failing as closed. Call first thing, before anything opens a descriptor. Windows
+// never hands a new file a standard handle's place; there it does nothing.
 void guardStandardStreams();
 
 // Returns standard output, "/dev/stdout".
 FileOutputStream& standardOutput();
 
-// Returns the operating system's text for an error number.
-std::string systemErrorText(int error_number);
+// Returns the operating system's text for an error code, without a line end. On Windows:
+// the system's message in US English, else in its default language, else "winapi error #N".
+std::string systemErrorText(SystemErrorCode code);
 
-// Makes a write to a closed pipe fail with an error instead of ending the process.
+// Makes a write to a closed pipe fail with an error instead of ending the process (Windows
+// has no such signal).
 void ignoreBrokenPipeSignal();
 
 }  // namespace platform

@@ -12,6 +12,10 @@ test_packages=(openssl)
 # What tools/static-curl needs: dpkg-source to unpack curl's source, a C compiler, and the static
 # libraries that the self-contained build links.
 static_curl_packages=(dpkg-dev gcc pkg-config libssl-dev libnghttp2-dev zlib1g-dev libcurl4-openssl-dev)
+# The Windows build (tools/windows): the mingw-w64 cross compiler (posix threads), zlib built for
+# it, GoogleTest's sources, and wine to run the programs.
+windows_packages=(ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine wine64
+  openssl)
 
 # Installs those of the given Debian packages that are not installed yet. Does nothing (and says so)
 # on a machine without dpkg, where the packages are the developer's own business.

@@ -1,9 +1,9 @@
-#include "platform/stream.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <array>
+
+#include "platform/stream.h"
 
 namespace platform {
 namespace {

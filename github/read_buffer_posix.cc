@@ -1,9 +1,9 @@
-#include "github/read_buffer.h"
-
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+
+#include "github/read_buffer.h"
 
 namespace github {
 namespace {

@@ -1,5 +1,3 @@
-#include "platform/stream.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -7,11 +5,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/stream.h"
+
 namespace platform {
 
 base::Result<void> FileOutputStream::write(std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+    const ssize_t written = ::write(file_, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
       return base::Error{"write " + name_ + ": " + systemErrorText(errno)};
@@ -39,7 +39,7 @@ FileOutputStream& standardOutput() {
   return stream;
 }
 
-std::string systemErrorText(int error_number) {
+std::string systemErrorText(SystemErrorCode error_number) {
   char buffer[256];
   // The GNU strerror_r returns the text, which may or may not be in the buffer.
   const char* text = ::strerror_r(error_number, buffer, sizeof buffer);

@@ -1,0 +1,42 @@
+#include "platform/windows_error.h"
+
+#include <windows.h>
+
+#include <optional>
+
+#include "platform/stream.h"
+#include "platform/utf16.h"
+
+namespace platform {
+namespace {
+
+std::optional<std::string> formatMessage(HMODULE module, DWORD code, DWORD language) {
+  DWORD flags =
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_SYSTEM;
+  if (module != nullptr) flags |= FORMAT_MESSAGE_FROM_HMODULE;
+  wchar_t* text = nullptr;
+  // With FORMAT_MESSAGE_ALLOCATE_BUFFER the buffer argument receives the allocated text.
+  const DWORD length =
+      ::FormatMessageW(flags, module, code, language, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+  if (length == 0 || text == nullptr) return std::nullopt;
+  std::u16string copy(length, u'\0');
+  for (DWORD i = 0; i < length; ++i) copy[i] = static_cast<char16_t>(text[i]);
+  ::LocalFree(text);
+  std::string message = utf8FromUtf16(copy);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+  return message;
+}
+
+}  // namespace
+
+std::string windowsErrorText(unsigned long code, const wchar_t* module_name) {
+  const HMODULE module = module_name == nullptr ? nullptr : ::GetModuleHandleW(module_name);
+  for (const DWORD language : {DWORD{MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)}, DWORD{0}}) {
+    if (std::optional<std::string> text = formatMessage(module, code, language)) return *text;
+  }
+  return "winapi error #" + std::to_string(code);
+}
+
+std::string systemErrorText(SystemErrorCode code) { return windowsErrorText(code, nullptr); }
+
+}  // namespace platform
