@@ -29,12 +29,14 @@ if(NOT curl_status EQUAL 0 OR NOT EXISTS "${curl_prefix}/lib/libcurl.a")
 endif()
 message(STATUS "Static libcurl: ${curl_prefix}")
 
-set(ZLIB_USE_STATIC_LIBS ON)
-find_package(ZLIB REQUIRED)
+# The archives by name, so that a build directory that found the shared ones before (a cache
+# from a shared configuration) cannot link them.
 find_package(Threads REQUIRED)
-foreach(name nghttp2 ssl crypto)
+foreach(name nghttp2 ssl crypto z)
   find_library(ISSUE_REPORT_STATIC_${name} NAMES lib${name}.a REQUIRED)
 endforeach()
+add_library(ZLIB::ZLIB STATIC IMPORTED)
+set_target_properties(ZLIB::ZLIB PROPERTIES IMPORTED_LOCATION "${ISSUE_REPORT_STATIC_z}")
 
 add_library(CURL::libcurl STATIC IMPORTED)
 set_target_properties(CURL::libcurl PROPERTIES
