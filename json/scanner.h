@@ -39,12 +39,39 @@ class Scanner {
   // The fault's message; kFailed only.
   const base::Error& error() const { return error_; }
 
-  enum class State : std::uint8_t;  // defined in scanner.cc
+  enum class State : std::uint8_t {
+    kValue,         // a value must begin here
+    kArrayFirst,    // after '[': a value or ']'
+    kObjectFirst,   // after '{': a key or '}'
+    kObjectKey,     // after ',' in an object: a key
+    kAfterKey,      // a ':' must follow
+    kAfterValue,    // a ',' or the container's end; at the top level the value ends here
+    kString,        // inside a string
+    kEscape,        // after a backslash
+    kHex,           // inside the four digits of \u
+    kMinus,         // after a leading '-'
+    kZero,          // after a leading '0'
+    kInt,           // in the integer digits
+    kDot,           // after the decimal point
+    kFraction,      // in the fraction digits
+    kExponentMark,  // after 'e' or 'E'
+    kExponentSign,  // after the exponent's sign
+    kExponent,      // in the exponent digits
+    kLiteral,       // inside true, false or null
+  };
 
  private:
   Status fail(unsigned char byte, std::string_view context);
   Status failEof(std::string message);
   Status complete(std::size_t end);
+  // Completes the value at its closing byte p; returns where the scan stops.
+  const char* complete(const char* closing);
+
+  // The fast path (scanner_fast.cc): from p, inside a container and between tokens, reads whole
+  // tokens until one is not whole or is faulty; returns where the byte state machine goes on.
+  const char* runFast(const char* p, const char* end);
+  struct FastRun;
+  static bool isBetweenTokens(State state);
 
   // One step of the scan from p: consumes what the state allows, returns where it stopped.
   const char* step(const char* p, const char* end);
