@@ -280,12 +280,7 @@ class Decoder {
 
   void storeText(std::string& text, Field field) {
     const json::Kind kind = in_.peek();
-    if (kind == json::Kind::kString) {
-      bool plain = false;
-      const std::string_view raw = in_.string(plain);
-      if (plain) return void(text.assign(raw));
-      return json::unescapeInto(raw, text);
-    }
+    if (kind == json::Kind::kString) return in_.text(text, text_scratch_);
     if (kind == json::Kind::kNull) return in_.skip();
     mismatch(json::kindWord(kind), field);
   }
@@ -328,6 +323,7 @@ class Decoder {
   json::Cursor in_;
   ReadBuffer& buffer_;
   std::string key_scratch_;
+  std::string text_scratch_;  // a text on its way to its field
   std::optional<base::Error> mismatch_;
   std::optional<base::Error> stop_;
 };

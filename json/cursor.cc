@@ -1,6 +1,7 @@
 #include "json/cursor.h"
 
 #include "json/simd.h"
+#include "json/unescape.h"
 
 namespace json {
 
@@ -50,17 +51,23 @@ std::string_view Cursor::string() {
   return {begin, static_cast<std::size_t>(p_ - 1 - begin)};
 }
 
-std::string_view Cursor::string(bool& plain) {
+// A text is written to `scratch` in one pass and copied to its place at its exact size; one longer
+// than this is written straight to its place instead, so that it is never held twice.
+namespace {
+constexpr std::size_t kScratchLimit = std::size_t{64} * 1024;
+}  // namespace
+
+void Cursor::text(std::string& out, std::string& scratch) {
   skipWhitespace();
-  const char* begin = p_ + 1;
-  const char* stop = simd::findQuoteBackslashOrNonAscii(begin, end_);
-  plain = *stop == '"';
-  if (plain) {
-    p_ = stop + 1;
-    return {begin, static_cast<std::size_t>(stop - begin)};
+  const char* const body = p_ + 1;
+  std::size_t length = 0;
+  if (const char* quote = unescapeString(body, end_, scratch, length, kScratchLimit)) {
+    out.assign(scratch.data(), length);
+    p_ = quote + 1;
+    return;
   }
   skipString();
-  return {begin, static_cast<std::size_t>(p_ - 1 - begin)};
+  unescapeInto({body, static_cast<std::size_t>(p_ - 1 - body)}, out);
 }
 
 void Cursor::skipScalar() {

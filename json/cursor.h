@@ -7,6 +7,7 @@
 #define ISSUE_REPORT_JSON_CURSOR_H_
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace json {
@@ -30,9 +31,9 @@ class Cursor {
 
   // Consumes a string; returns the bytes between its quotes, escapes untouched.
   std::string_view string();
-  // Consumes a string like string(); sets `plain` when its bytes are ASCII without escapes, so
-  // that they are already the text.
-  std::string_view string(bool& plain);
+  // Consumes a string; stores its text in `out` (escapes replaced, invalid UTF-8 bytes made
+  // U+FFFD). `scratch` is working room that the next call may reuse.
+  void text(std::string& out, std::string& scratch);
   // Consumes a number; returns its text as written.
   std::string_view number();
   // Consumes any value; returns its text as written.
