@@ -157,14 +157,23 @@ bool equalFold(std::string_view key, std::string_view name) {
   return k == key.size();
 }
 
+// Returns whether a key that begins with `key_byte` may equal a name that begins with `name_byte`
+// under the case rule (the lead bytes of the long s and the Kelvin sign included).
+bool mayBeginFold(char key_byte, char name_byte) {
+  return lowerAscii(key_byte) == lowerAscii(name_byte) || key_byte == kLongS.front() ||
+         key_byte == kKelvin.front();
+}
+
 template <std::size_t N>
 Field lookup(std::string_view key, const FieldName (&fields)[N]) {
   for (const FieldName& f : fields) {
     if (f.json_name == key) return f.field;
   }
   for (const FieldName& f : fields) {
-    // A letter of the name matches one to three bytes of the key.
-    const bool may_match = key.size() >= f.json_name.size() && key.size() <= 3 * f.json_name.size();
+    // A letter of the name matches one to three bytes of the key; most keys differ at once.
+    const bool may_match = key.size() >= f.json_name.size() &&
+                           key.size() <= 3 * f.json_name.size() &&
+                           mayBeginFold(key.front(), f.json_name.front());
     if (may_match && equalFold(key, f.json_name)) return f.field;
   }
   return Field::kNone;
