@@ -55,21 +55,53 @@ constexpr std::array<bool, 256> kHexDigits = [] {
   return p;
 }
 
+// The length of the escape at p (a backslash with at least five bytes after it), or 0 when it is
+// not a whole, well-formed escape.
+[[gnu::always_inline]] inline std::uint8_t escapeLength(const char* p) {
+  const std::uint8_t length = kEscapeLengths[byteAt(p + 1)];
+  if (length == 6 && !(kHexDigits[byteAt(p + 2)] && kHexDigits[byteAt(p + 3)] &&
+                       kHexDigits[byteAt(p + 4)] && kHexDigits[byteAt(p + 5)])) {
+    return 0;
+  }
+  return length;
+}
+
+// The end of the escape at p, a byte that is not a double quote but stops a string's plain run;
+// nullptr when it is not a whole, well-formed escape.
+[[gnu::always_inline]] inline const char* escapeEnd(const char* p, const char* end) {
+  if (*p != '\\' || end - p < 6) return nullptr;
+  const std::uint8_t length = escapeLength(p);
+  return length == 0 ? nullptr : p + length;
+}
+
 // The end of a string whose body starts at p, after its closing quote; nullptr when the string
-// holds a fault or may go on past end.
+// holds a fault or may go on past end. Escapes are taken from the same block's mask, without
+// loading the bytes again.
 [[gnu::always_inline]] inline const char* stringEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+  while (end - p >= 16) {
+    unsigned mask = simd::stringSpecialMask(p);
+    const char* next = p + 16;
+    while (mask != 0) {
+      const char* const special = p + __builtin_ctz(mask);
+      if (*special == '"') return special + 1;
+      const char* const after = escapeEnd(special, end);
+      if (after == nullptr) return nullptr;
+      if (after >= next) {  // the escape runs to the next block or past it
+        next = after;
+        break;
+      }
+      mask &= ~0U << static_cast<unsigned>(after - p);
+    }
+    p = next;
+  }
+#endif
   for (;;) {
     p = simd::findStringSpecial(p, end);
     if (p == end) return nullptr;
     if (*p == '"') return p + 1;
-    if (*p != '\\' || end - p < 6) return nullptr;
-    const std::uint8_t length = kEscapeLengths[byteAt(p + 1)];
-    if (length == 0) return nullptr;
-    if (length == 6 && !(kHexDigits[byteAt(p + 2)] && kHexDigits[byteAt(p + 3)] &&
-                         kHexDigits[byteAt(p + 4)] && kHexDigits[byteAt(p + 5)])) {
-      return nullptr;
-    }
-    p += length;
+    p = escapeEnd(p, end);
+    if (p == nullptr) return nullptr;
   }
 }
 

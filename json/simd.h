@@ -11,6 +11,20 @@
 
 namespace json::simd {
 
+#if defined(__SSE2__)
+// Returns a mask with bit i set where p[i] is a double quote, a backslash or below 0x20.
+inline unsigned stringSpecialMask(const char* p) {
+  const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i below_space = _mm_set1_epi8(0x1F);
+  // max(byte, 0x1F) == 0x1F exactly for the bytes 0x00 to 0x1F (unsigned).
+  const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(chunk, below_space), below_space);
+  const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('"')),
+                                                 _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\\'))),
+                                    control);
+  return static_cast<unsigned>(_mm_movemask_epi8(hits));
+}
+#endif
+
 // Returns the first byte in [p, end) that is a double quote, a backslash or below 0x20, or end.
 inline const char* findStringSpecial(const char* p, const char* end) {
 #if defined(__SSE2__)
