@@ -20,8 +20,10 @@ namespace {
 
 // ---- Reading: the whole value into one buffer, validated as it arrives.
 
-// Reads from `body` until the scanner has a complete value; returns the value's bytes.
-base::Result<std::string_view> readValue(base::ByteStream& body, ReadBuffer& buffer) {
+// Reads from `body` until the scanner has a complete value; returns the value's bytes, and in
+// `containers` what the scanner learnt about its arrays and objects.
+base::Result<std::string_view> readValue(base::ByteStream& body, ReadBuffer& buffer,
+                                         json::Containers& containers) {
   json::Scanner scanner;
   json::Scanner::Status status = json::Scanner::Status::kNeedMore;
   while (status == json::Scanner::Status::kNeedMore) {
@@ -37,6 +39,7 @@ base::Result<std::string_view> readValue(base::ByteStream& body, ReadBuffer& buf
     }
   }
   if (status == json::Scanner::Status::kFailed) return scanner.error();
+  containers = scanner.takeContainers();
   return buffer.bytes().substr(scanner.valueBegin(), scanner.valueEnd() - scanner.valueBegin());
 }
 
@@ -183,7 +186,8 @@ Field lookup(std::string_view key, const FieldName (&fields)[N]) {
 
 class Decoder {
  public:
-  Decoder(std::string_view validated, ReadBuffer& buffer) : in_(validated), buffer_(buffer) {}
+  Decoder(std::string_view validated, const json::Containers& containers, ReadBuffer& buffer)
+      : in_(validated, containers), buffer_(buffer) {}
 
   base::Result<void> run(IssuesSearchResult& result) {
     switch (in_.peek()) {
@@ -341,9 +345,10 @@ class Decoder {
 
 base::Result<void> decodeSearchResult(base::ByteStream& body, IssuesSearchResult& result) {
   ReadBuffer buffer;
-  base::Result<std::string_view> value = readValue(body, buffer);
+  json::Containers containers;
+  base::Result<std::string_view> value = readValue(body, buffer, containers);
   if (!value) return value.error();
-  return Decoder(*value, buffer).run(result);
+  return Decoder(*value, containers, buffer).run(result);
 }
 
 }  // namespace github

@@ -93,14 +93,25 @@ std::string_view Cursor::number() {
   return {begin, static_cast<std::size_t>(p_ - begin)};
 }
 
+// A container is skipped whole by its length where the scanner could record it; else byte by
+// byte, counting the containers inside.
 void Cursor::skipContainer() {
+  const Container container = containers_[container_];
+  if (container.length != 0) {
+    p_ += container.length + 1;
+    container_ += 1 + container.inner;
+    return;
+  }
   std::size_t depth = 0;
   for (;;) {
     p_ = simd::findQuoteOrBracket(p_, end_);
     switch (*p_) {
     case '"': skipString(); continue;
     case '[':
-    case '{': ++depth; break;
+    case '{':
+      ++depth;
+      ++container_;
+      break;
     default:
       if (--depth == 0) {
         ++p_;

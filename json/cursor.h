@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "json/containers.h"
+
 namespace json {
 
 enum class Kind : std::uint8_t { kString, kNumber, kBool, kNull, kObject, kArray };
@@ -19,9 +21,10 @@ std::string_view kindWord(Kind kind);
 
 class Cursor {
  public:
-  // `validated` must be exactly one complete value as the scanner accepted it.
-  explicit Cursor(std::string_view validated)
-      : p_(validated.data()), end_(validated.data() + validated.size()) {}
+  // `validated` must be exactly one complete value as the scanner accepted it, and `containers`
+  // what the scanner learnt about its arrays and objects.
+  Cursor(std::string_view validated, const Containers& containers)
+      : p_(validated.data()), end_(validated.data() + validated.size()), containers_(containers) {}
 
   // Returns where the cursor stands: nothing before it is read again.
   const char* position() const { return p_; }
@@ -45,6 +48,7 @@ class Cursor {
   void enter() {
     skipWhitespace();
     ++p_;
+    ++container_;
   }
   // Moves to the next member of the object entered last: returns false (consuming the '}') when
   // there is none; else consumes the key and the colon and returns the key's raw bytes in `key`.
@@ -61,6 +65,8 @@ class Cursor {
 
   const char* p_;
   const char* end_;
+  const Containers& containers_;
+  std::size_t container_ = 0;  // the entry of the next array or object in containers_
 };
 
 }  // namespace json

@@ -174,13 +174,13 @@ const char* Scanner::step(const char* p, const char* end) {
 
 const char* Scanner::open(const char* p) {
   if (stack_.size() == kMaxDepth) return failAt(p, kExceededDepth);
-  stack_.push_back(*p);
+  push(p);
   state_ = *p == '{' ? State::kObjectFirst : State::kArrayFirst;
   return p + 1;
 }
 
 const char* Scanner::close(const char* p) {
-  stack_.pop_back();
+  pop(p);
   if (stack_.empty()) {
     complete(static_cast<std::size_t>(p + 1 - base_));
   } else {

@@ -13,8 +13,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/error.h"
+#include "json/containers.h"
 
 namespace json {
 
@@ -35,6 +38,9 @@ class Scanner {
   // The complete value lies in [valueBegin(), valueEnd()) of the text; kComplete only.
   std::size_t valueBegin() const { return value_begin_; }
   std::size_t valueEnd() const { return value_end_; }
+
+  // Every array and object of the value, in order; taken once the value is complete.
+  Containers takeContainers() { return std::move(containers_); }
 
   // The fault's message; kFailed only.
   const base::Error& error() const { return error_; }
@@ -73,6 +79,21 @@ class Scanner {
   struct FastRun;
   static bool isBetweenTokens(State state);
 
+  // Opens the container whose opening byte is at p; closes the innermost one at p.
+  void push(const char* p) {
+    stack_.push_back(*p);
+    open_.emplace_back(containers_.size(), static_cast<std::size_t>(p - base_));
+    containers_.push_back({});
+  }
+  void pop(const char* p) {
+    stack_.pop_back();
+    const auto [index, offset] = open_.back();
+    open_.pop_back();
+    const auto length = static_cast<std::size_t>(p - base_) - offset;
+    containers_[index] = {length > UINT32_MAX ? 0 : static_cast<std::uint32_t>(length),
+                          static_cast<std::uint32_t>(containers_.size() - index - 1)};
+  }
+
   // One step of the scan from p: consumes what the state allows, returns where it stopped.
   const char* step(const char* p, const char* end);
   const char* failAt(const char* p, std::string_view context);
@@ -102,6 +123,9 @@ class Scanner {
   std::uint8_t literal_ = 0;    // which of true, false, null is being read
   std::uint8_t matched_ = 0;    // letters of the literal, or hex digits of \u, read so far
   std::string stack_;           // one byte per open container: '{' or '['
+  // Per open container: its entry in containers_ and the offset of its opening byte.
+  std::vector<std::pair<std::size_t, std::size_t>> open_;
+  Containers containers_;
   Status status_ = Status::kNeedMore;
   base::Error error_;
 };

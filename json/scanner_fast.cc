@@ -191,13 +191,13 @@ struct Scanner::FastRun {
 
   [[gnu::always_inline]] bool open() {
     if (scanner.stack_.size() == kMaxDepth) return false;
-    scanner.stack_.push_back(*p);
+    scanner.push(p);
     in_object = *p == '{';
     return nextToken(p + 1, in_object ? State::kObjectFirst : State::kArrayFirst);
   }
 
   [[gnu::always_inline]] bool close() {
-    scanner.stack_.pop_back();
+    scanner.pop(p);
     if (scanner.stack_.empty()) {
       p = scanner.complete(p);
       return false;
