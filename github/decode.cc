@@ -206,8 +206,9 @@ class Decoder {
   template <std::size_t N>
   bool nextField(const FieldName (&fields)[N], Field& field) {
     std::string_view key;
-    if (!in_.nextMember(key)) return false;
-    if (key.find('\\') != std::string_view::npos) {
+    bool escaped = false;
+    if (!in_.nextMember(key, escaped)) return false;
+    if (escaped) {
       json::unescapeInto(key, key_scratch_);
       key = key_scratch_;
     }

@@ -139,14 +139,23 @@ std::string_view Cursor::raw() {
   return {begin, static_cast<std::size_t>(p_ - begin)};
 }
 
-bool Cursor::nextMember(std::string_view& key) {
+bool Cursor::nextMember(std::string_view& key, bool& escaped) {
   skipWhitespace();
   if (*p_ == '}') {
     ++p_;
     return false;
   }
   if (*p_ == ',') ++p_;
-  key = string();
+  skipWhitespace();
+  const char* const begin = p_ + 1;
+  const char* const stop = simd::findQuoteOrBackslash(begin, end_);
+  escaped = *stop == '\\';
+  if (escaped) {
+    skipString();
+  } else {
+    p_ = stop + 1;
+  }
+  key = {begin, static_cast<std::size_t>(p_ - 1 - begin)};
   skipWhitespace();
   ++p_;  // the colon
   return true;

@@ -51,8 +51,9 @@ class Cursor {
     ++container_;
   }
   // Moves to the next member of the object entered last: returns false (consuming the '}') when
-  // there is none; else consumes the key and the colon and returns the key's raw bytes in `key`.
-  bool nextMember(std::string_view& key);
+  // there is none; else consumes the key and the colon, returns the key's raw bytes in `key` and
+  // sets `escaped` when they hold an escape.
+  bool nextMember(std::string_view& key, bool& escaped);
   // Moves to the next element of the array entered last: returns false (consuming the ']') when
   // there is none.
   bool nextElement();

@@ -148,14 +148,17 @@ const char* unescapeString(const char* p, const char* end, std::string& out, std
     if (at == nullptr) return nullptr;
     std::size_t written = simd::copyUntilSpecial(p, end, at);
     p += written;
+    if (written == 16) {  // a whole block without a special byte
+      text.advance(written);
+      continue;
+    }
     if (p == end || *p == '"') {
       text.advance(written);
       break;
     }
-    if (simd::isQuoteBackslashOrNonAscii(*p)) {
-      p += *p == '\\' ? writeEscape(p, end, at + written, written)
-                      : writeNonAscii(p, end, at + written, written);
-    }
+    // Short of a whole block, the copy stops only at a special byte or the end.
+    p += *p == '\\' ? writeEscape(p, end, at + written, written)
+                    : writeNonAscii(p, end, at + written, written);
     text.advance(written);
   }
   length = text.length();
