@@ -20,8 +20,10 @@ namespace {
 
 // ---- Reading: the whole value into one buffer, validated as it arrives.
 
-// Reads from `body` until the scanner has a complete value; returns the value's bytes.
-base::Result<std::string_view> readValue(base::ByteStream& body, ReadBuffer& buffer) {
+// Reads from `body` until the scanner has a complete value; returns the value's bytes, and in
+// `containers` what the scanner learnt about its arrays and objects.
+base::Result<std::string_view> readValue(base::ByteStream& body, ReadBuffer& buffer,
+                                         json::Containers& containers) {
   json::Scanner scanner;
   json::Scanner::Status status = json::Scanner::Status::kNeedMore;
   while (status == json::Scanner::Status::kNeedMore) {
@@ -37,6 +39,7 @@ base::Result<std::string_view> readValue(base::ByteStream& body, ReadBuffer& buf
     }
   }
   if (status == json::Scanner::Status::kFailed) return scanner.error();
+  containers = scanner.takeContainers();
   return buffer.bytes().substr(scanner.valueBegin(), scanner.valueEnd() - scanner.valueBegin());
 }
 
@@ -157,14 +160,23 @@ bool equalFold(std::string_view key, std::string_view name) {
   return k == key.size();
 }
 
+// Returns whether a key that begins with `key_byte` may equal a name that begins with `name_byte`
+// under the case rule (the lead bytes of the long s and the Kelvin sign included).
+bool mayBeginFold(char key_byte, char name_byte) {
+  return lowerAscii(key_byte) == lowerAscii(name_byte) || key_byte == kLongS.front() ||
+         key_byte == kKelvin.front();
+}
+
 template <std::size_t N>
 Field lookup(std::string_view key, const FieldName (&fields)[N]) {
   for (const FieldName& f : fields) {
     if (f.json_name == key) return f.field;
   }
   for (const FieldName& f : fields) {
-    // A letter of the name matches one to three bytes of the key.
-    const bool may_match = key.size() >= f.json_name.size() && key.size() <= 3 * f.json_name.size();
+    // A letter of the name matches one to three bytes of the key; most keys differ at once.
+    const bool may_match = key.size() >= f.json_name.size() &&
+                           key.size() <= 3 * f.json_name.size() &&
+                           mayBeginFold(key.front(), f.json_name.front());
     if (may_match && equalFold(key, f.json_name)) return f.field;
   }
   return Field::kNone;
@@ -174,7 +186,8 @@ Field lookup(std::string_view key, const FieldName (&fields)[N]) {
 
 class Decoder {
  public:
-  Decoder(std::string_view validated, ReadBuffer& buffer) : in_(validated), buffer_(buffer) {}
+  Decoder(std::string_view validated, const json::Containers& containers, ReadBuffer& buffer)
+      : in_(validated, containers), buffer_(buffer) {}
 
   base::Result<void> run(IssuesSearchResult& result) {
     switch (in_.peek()) {
@@ -193,8 +206,9 @@ class Decoder {
   template <std::size_t N>
   bool nextField(const FieldName (&fields)[N], Field& field) {
     std::string_view key;
-    if (!in_.nextMember(key)) return false;
-    if (key.find('\\') != std::string_view::npos) {
+    bool escaped = false;
+    if (!in_.nextMember(key, escaped)) return false;
+    if (escaped) {
       json::unescapeInto(key, key_scratch_);
       key = key_scratch_;
     }
@@ -280,12 +294,7 @@ class Decoder {
 
   void storeText(std::string& text, Field field) {
     const json::Kind kind = in_.peek();
-    if (kind == json::Kind::kString) {
-      bool plain = false;
-      const std::string_view raw = in_.string(plain);
-      if (plain) return void(text.assign(raw));
-      return json::unescapeInto(raw, text);
-    }
+    if (kind == json::Kind::kString) return in_.text(text, text_scratch_);
     if (kind == json::Kind::kNull) return in_.skip();
     mismatch(json::kindWord(kind), field);
   }
@@ -328,6 +337,7 @@ class Decoder {
   json::Cursor in_;
   ReadBuffer& buffer_;
   std::string key_scratch_;
+  std::string text_scratch_;  // a text on its way to its field
   std::optional<base::Error> mismatch_;
   std::optional<base::Error> stop_;
 };
@@ -336,9 +346,10 @@ class Decoder {
 
 base::Result<void> decodeSearchResult(base::ByteStream& body, IssuesSearchResult& result) {
   ReadBuffer buffer;
-  base::Result<std::string_view> value = readValue(body, buffer);
+  json::Containers containers;
+  base::Result<std::string_view> value = readValue(body, buffer, containers);
   if (!value) return value.error();
-  return Decoder(*value, buffer).run(result);
+  return Decoder(*value, containers, buffer).run(result);
 }
 
 }  // namespace github

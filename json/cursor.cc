@@ -1,6 +1,7 @@
 #include "json/cursor.h"
 
 #include "json/simd.h"
+#include "json/unescape.h"
 
 namespace json {
 
@@ -50,17 +51,23 @@ std::string_view Cursor::string() {
   return {begin, static_cast<std::size_t>(p_ - 1 - begin)};
 }
 
-std::string_view Cursor::string(bool& plain) {
+// A text is written to `scratch` in one pass and copied to its place at its exact size; one longer
+// than this is written straight to its place instead, so that it is never held twice.
+namespace {
+constexpr std::size_t kScratchLimit = std::size_t{64} * 1024;
+}  // namespace
+
+void Cursor::text(std::string& out, std::string& scratch) {
   skipWhitespace();
-  const char* begin = p_ + 1;
-  const char* stop = simd::findQuoteBackslashOrNonAscii(begin, end_);
-  plain = *stop == '"';
-  if (plain) {
-    p_ = stop + 1;
-    return {begin, static_cast<std::size_t>(stop - begin)};
+  const char* const body = p_ + 1;
+  std::size_t length = 0;
+  if (const char* quote = unescapeString(body, end_, scratch, length, kScratchLimit)) {
+    out.assign(scratch.data(), length);
+    p_ = quote + 1;
+    return;
   }
   skipString();
-  return {begin, static_cast<std::size_t>(p_ - 1 - begin)};
+  unescapeInto({body, static_cast<std::size_t>(p_ - 1 - body)}, out);
 }
 
 void Cursor::skipScalar() {
@@ -86,14 +93,25 @@ std::string_view Cursor::number() {
   return {begin, static_cast<std::size_t>(p_ - begin)};
 }
 
+// A container is skipped whole by its length where the scanner could record it; else byte by
+// byte, counting the containers inside.
 void Cursor::skipContainer() {
+  const Container container = containers_[container_];
+  if (container.length != 0) {
+    p_ += container.length + 1;
+    container_ += 1 + container.inner;
+    return;
+  }
   std::size_t depth = 0;
   for (;;) {
     p_ = simd::findQuoteOrBracket(p_, end_);
     switch (*p_) {
     case '"': skipString(); continue;
     case '[':
-    case '{': ++depth; break;
+    case '{':
+      ++depth;
+      ++container_;
+      break;
     default:
       if (--depth == 0) {
         ++p_;
@@ -121,14 +139,23 @@ std::string_view Cursor::raw() {
   return {begin, static_cast<std::size_t>(p_ - begin)};
 }
 
-bool Cursor::nextMember(std::string_view& key) {
+bool Cursor::nextMember(std::string_view& key, bool& escaped) {
   skipWhitespace();
   if (*p_ == '}') {
     ++p_;
     return false;
   }
   if (*p_ == ',') ++p_;
-  key = string();
+  skipWhitespace();
+  const char* const begin = p_ + 1;
+  const char* const stop = simd::findQuoteOrBackslash(begin, end_);
+  escaped = *stop == '\\';
+  if (escaped) {
+    skipString();
+  } else {
+    p_ = stop + 1;
+  }
+  key = {begin, static_cast<std::size_t>(p_ - 1 - begin)};
   skipWhitespace();
   ++p_;  // the colon
   return true;

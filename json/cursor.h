@@ -7,7 +7,10 @@
 #define ISSUE_REPORT_JSON_CURSOR_H_
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "json/containers.h"
 
 namespace json {
 
@@ -18,9 +21,10 @@ std::string_view kindWord(Kind kind);
 
 class Cursor {
  public:
-  // `validated` must be exactly one complete value as the scanner accepted it.
-  explicit Cursor(std::string_view validated)
-      : p_(validated.data()), end_(validated.data() + validated.size()) {}
+  // `validated` must be exactly one complete value as the scanner accepted it, and `containers`
+  // what the scanner learnt about its arrays and objects.
+  Cursor(std::string_view validated, const Containers& containers)
+      : p_(validated.data()), end_(validated.data() + validated.size()), containers_(containers) {}
 
   // Returns where the cursor stands: nothing before it is read again.
   const char* position() const { return p_; }
@@ -30,9 +34,9 @@ class Cursor {
 
   // Consumes a string; returns the bytes between its quotes, escapes untouched.
   std::string_view string();
-  // Consumes a string like string(); sets `plain` when its bytes are ASCII without escapes, so
-  // that they are already the text.
-  std::string_view string(bool& plain);
+  // Consumes a string; stores its text in `out` (escapes replaced, invalid UTF-8 bytes made
+  // U+FFFD). `scratch` is working room that the next call may reuse.
+  void text(std::string& out, std::string& scratch);
   // Consumes a number; returns its text as written.
   std::string_view number();
   // Consumes any value; returns its text as written.
@@ -44,10 +48,12 @@ class Cursor {
   void enter() {
     skipWhitespace();
     ++p_;
+    ++container_;
   }
   // Moves to the next member of the object entered last: returns false (consuming the '}') when
-  // there is none; else consumes the key and the colon and returns the key's raw bytes in `key`.
-  bool nextMember(std::string_view& key);
+  // there is none; else consumes the key and the colon, returns the key's raw bytes in `key` and
+  // sets `escaped` when they hold an escape.
+  bool nextMember(std::string_view& key, bool& escaped);
   // Moves to the next element of the array entered last: returns false (consuming the ']') when
   // there is none.
   bool nextElement();
@@ -60,6 +66,8 @@ class Cursor {
 
   const char* p_;
   const char* end_;
+  const Containers& containers_;
+  std::size_t container_ = 0;  // the entry of the next array or object in containers_
 };
 
 }  // namespace json

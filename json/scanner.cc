@@ -6,27 +6,6 @@
 
 namespace json {
 
-enum class Scanner::State : std::uint8_t {
-  kValue,         // a value must begin here
-  kArrayFirst,    // after '[': a value or ']'
-  kObjectFirst,   // after '{': a key or '}'
-  kObjectKey,     // after ',' in an object: a key
-  kAfterKey,      // a ':' must follow
-  kAfterValue,    // a ',' or the container's end; at the top level the value ends here
-  kString,        // inside a string
-  kEscape,        // after a backslash
-  kHex,           // inside the four digits of \u
-  kMinus,         // after a leading '-'
-  kZero,          // after a leading '0'
-  kInt,           // in the integer digits
-  kDot,           // after the decimal point
-  kFraction,      // in the fraction digits
-  kExponentMark,  // after 'e' or 'E'
-  kExponentSign,  // after the exponent's sign
-  kExponent,      // in the exponent digits
-  kLiteral,       // inside true, false or null
-};
-
 namespace {
 
 using State = Scanner::State;
@@ -142,13 +121,24 @@ Status Scanner::complete(std::size_t end) {
   return status_ = Status::kComplete;
 }
 
+const char* Scanner::complete(const char* closing) {
+  complete(static_cast<std::size_t>(closing + 1 - base_));
+  return closing + 1;
+}
+
 // Flattened: the per-state steps are small functions for the reader, one loop for the machine.
 [[gnu::flatten]] Status Scanner::scan(std::string_view text) {
   if (status_ != Status::kNeedMore) return status_;
   base_ = text.data();
   const char* const end = base_ + text.size();
   const char* p = base_ + pos_;
-  while (p < end && status_ == Status::kNeedMore) p = step(p, end);
+  while (p < end && status_ == Status::kNeedMore) {
+    if (!stack_.empty() && isBetweenTokens(state_)) {
+      p = runFast(p, end);
+      if (p == end || status_ != Status::kNeedMore) break;
+    }
+    p = step(p, end);
+  }
   pos_ = static_cast<std::size_t>(p - base_);
   return status_;
 }
@@ -184,13 +174,13 @@ const char* Scanner::step(const char* p, const char* end) {
 
 const char* Scanner::open(const char* p) {
   if (stack_.size() == kMaxDepth) return failAt(p, kExceededDepth);
-  stack_.push_back(*p);
+  push(p);
   state_ = *p == '{' ? State::kObjectFirst : State::kArrayFirst;
   return p + 1;
 }
 
 const char* Scanner::close(const char* p) {
-  stack_.pop_back();
+  pop(p);
   if (stack_.empty()) {
     complete(static_cast<std::size_t>(p + 1 - base_));
   } else {

@@ -13,8 +13,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/error.h"
+#include "json/containers.h"
 
 namespace json {
 
@@ -36,15 +39,60 @@ class Scanner {
   std::size_t valueBegin() const { return value_begin_; }
   std::size_t valueEnd() const { return value_end_; }
 
+  // Every array and object of the value, in order; taken once the value is complete.
+  Containers takeContainers() { return std::move(containers_); }
+
   // The fault's message; kFailed only.
   const base::Error& error() const { return error_; }
 
-  enum class State : std::uint8_t;  // defined in scanner.cc
+  enum class State : std::uint8_t {
+    kValue,         // a value must begin here
+    kArrayFirst,    // after '[': a value or ']'
+    kObjectFirst,   // after '{': a key or '}'
+    kObjectKey,     // after ',' in an object: a key
+    kAfterKey,      // a ':' must follow
+    kAfterValue,    // a ',' or the container's end; at the top level the value ends here
+    kString,        // inside a string
+    kEscape,        // after a backslash
+    kHex,           // inside the four digits of \u
+    kMinus,         // after a leading '-'
+    kZero,          // after a leading '0'
+    kInt,           // in the integer digits
+    kDot,           // after the decimal point
+    kFraction,      // in the fraction digits
+    kExponentMark,  // after 'e' or 'E'
+    kExponentSign,  // after the exponent's sign
+    kExponent,      // in the exponent digits
+    kLiteral,       // inside true, false or null
+  };
 
  private:
   Status fail(unsigned char byte, std::string_view context);
   Status failEof(std::string message);
   Status complete(std::size_t end);
+  // Completes the value at its closing byte p; returns where the scan stops.
+  const char* complete(const char* closing);
+
+  // The fast path (scanner_fast.cc): from p, inside a container and between tokens, reads whole
+  // tokens until one is not whole or is faulty; returns where the byte state machine goes on.
+  const char* runFast(const char* p, const char* end);
+  struct FastRun;
+  static bool isBetweenTokens(State state);
+
+  // Opens the container whose opening byte is at p; closes the innermost one at p.
+  void push(const char* p) {
+    stack_.push_back(*p);
+    open_.emplace_back(containers_.size(), static_cast<std::size_t>(p - base_));
+    containers_.push_back({});
+  }
+  void pop(const char* p) {
+    stack_.pop_back();
+    const auto [index, offset] = open_.back();
+    open_.pop_back();
+    const auto length = static_cast<std::size_t>(p - base_) - offset;
+    containers_[index] = {length > UINT32_MAX ? 0 : static_cast<std::uint32_t>(length),
+                          static_cast<std::uint32_t>(containers_.size() - index - 1)};
+  }
 
   // One step of the scan from p: consumes what the state allows, returns where it stopped.
   const char* step(const char* p, const char* end);
@@ -75,6 +123,9 @@ class Scanner {
   std::uint8_t literal_ = 0;    // which of true, false, null is being read
   std::uint8_t matched_ = 0;    // letters of the literal, or hex digits of \u, read so far
   std::string stack_;           // one byte per open container: '{' or '['
+  // Per open container: its entry in containers_ and the offset of its opening byte.
+  std::vector<std::pair<std::size_t, std::size_t>> open_;
+  Containers containers_;
   Status status_ = Status::kNeedMore;
   base::Error error_;
 };

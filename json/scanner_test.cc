@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace json {
 namespace {
@@ -62,6 +66,24 @@ TEST(Scanner, FindsTheValueWhateverTheChunks) {
       EXPECT_EQ(scanner.valueBegin(), c.begin);
       EXPECT_EQ(scanner.valueEnd(), c.end);
     }
+  }
+}
+
+TEST(Scanner, RecordsEveryContainerWhateverTheChunks) {
+  constexpr std::string_view kText = R"({"a":[1,{"b":[]}],"c":{}})";
+  const std::vector<std::pair<std::uint32_t, std::uint32_t>> want = {
+      {24, 4}, {11, 2}, {7, 1}, {1, 0}, {1, 0}};
+  for (std::size_t chunk = 1; chunk <= kText.size(); ++chunk) {
+    SCOPED_TRACE(chunk);
+    Scanner scanner;
+    Scanner::Status status = Scanner::Status::kNeedMore;
+    for (std::size_t fed = chunk; status == Scanner::Status::kNeedMore; fed += chunk) {
+      status = scanner.scan(kText.substr(0, std::min(fed, kText.size())));
+    }
+    ASSERT_EQ(status, Scanner::Status::kComplete);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> got;
+    for (const Container& c : scanner.takeContainers()) got.emplace_back(c.length, c.inner);
+    EXPECT_EQ(got, want);
   }
 }
 

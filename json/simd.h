@@ -2,6 +2,7 @@
 #ifndef ISSUE_REPORT_JSON_SIMD_H_
 #define ISSUE_REPORT_JSON_SIMD_H_
 
+#include <cstddef>
 #include <cstdint>
 
 #if defined(__SSE2__)
@@ -9,6 +10,20 @@
 #endif
 
 namespace json::simd {
+
+#if defined(__SSE2__)
+// Returns a mask with bit i set where p[i] is a double quote, a backslash or below 0x20.
+inline unsigned stringSpecialMask(const char* p) {
+  const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i below_space = _mm_set1_epi8(0x1F);
+  // max(byte, 0x1F) == 0x1F exactly for the bytes 0x00 to 0x1F (unsigned).
+  const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(chunk, below_space), below_space);
+  const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('"')),
+                                                 _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\\'))),
+                                    control);
+  return static_cast<unsigned>(_mm_movemask_epi8(hits));
+}
+#endif
 
 // Returns the first byte in [p, end) that is a double quote, a backslash or below 0x20, or end.
 inline const char* findStringSpecial(const char* p, const char* end) {
@@ -52,23 +67,6 @@ inline const char* findQuoteOrBackslash(const char* p, const char* end) {
   return end;
 }
 
-// Returns the first byte in [p, end) that is a backslash or above 0x7F, or end.
-inline const char* findBackslashOrNonAscii(const char* p, const char* end) {
-#if defined(__SSE2__)
-  const __m128i backslash = _mm_set1_epi8('\\');
-  for (; end - p >= 16; p += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const auto mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(chunk, _mm_cmpeq_epi8(chunk, backslash))));
-    if (mask != 0) return p + __builtin_ctz(mask);
-  }
-#endif
-  for (; p < end; ++p) {
-    if (*p == '\\' || static_cast<unsigned char>(*p) >= 0x80) return p;
-  }
-  return end;
-}
-
 // Returns the first byte in [p, end) that is a double quote, a bracket or a brace, or end.
 inline const char* findQuoteOrBracket(const char* p, const char* end) {
 #if defined(__SSE2__)
@@ -101,23 +99,31 @@ inline const char* findQuoteOrBracket(const char* p, const char* end) {
   return end;
 }
 
-// Returns the first byte in [p, end) that is a double quote, a backslash or above 0x7F, or end.
-inline const char* findQuoteBackslashOrNonAscii(const char* p, const char* end) {
+inline bool isQuoteBackslashOrNonAscii(char c) {
+  return c == '"' || c == '\\' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Copies bytes from p to out until the first double quote, backslash or byte above 0x7F, or end,
+// or at most sixteen bytes; returns the bytes before the stop. A whole block of sixteen is stored
+// before it is looked at, so out needs sixteen bytes of room.
+inline std::size_t copyUntilSpecial(const char* p, const char* end, char* out) {
 #if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  for (; end - p >= 16; p += 16) {
+  if (end - p >= 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hits = _mm_or_si128(
-        chunk, _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), chunk);
+    const __m128i hits =
+        _mm_or_si128(chunk, _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('"')),
+                                         _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\\'))));
     const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-    if (mask != 0) return p + __builtin_ctz(mask);
+    return mask == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(mask));
   }
 #endif
-  for (; p < end; ++p) {
-    if (*p == '"' || *p == '\\' || static_cast<unsigned char>(*p) >= 0x80) return p;
+  std::size_t taken = 0;
+  for (; taken < 16 && p + taken < end; ++taken) {
+    if (isQuoteBackslashOrNonAscii(p[taken])) break;
+    out[taken] = p[taken];
   }
-  return end;
+  return taken;
 }
 
 }  // namespace json::simd

@@ -1,5 +1,6 @@
 #include "json/unescape.h"
 
+#include <cstdint>
 #include <limits>
 
 #include "base/utf8.h"
@@ -11,94 +12,165 @@ namespace {
 constexpr char32_t kHighSurrogateFirst = 0xD800;
 constexpr char32_t kLowSurrogateFirst = 0xDC00;
 constexpr char32_t kSurrogateLast = 0xDFFF;
+// Bytes of room kept after the text written so far: a whole block may be stored there at once.
+constexpr std::size_t kRoomAhead = 64;
 
 char32_t hexValue(char digit) {
   if (digit <= '9') return static_cast<char32_t>(digit - '0');
   return static_cast<char32_t>((digit | 0x20) - 'a' + 10);
 }
 
-// The code unit of the \u escape at raw[pos] (validated: four hex digits follow the 'u').
-char32_t codeUnitAt(std::string_view raw, std::size_t pos) {
+// The code unit of the \u escape at p (validated: four hex digits follow the 'u').
+char32_t codeUnitAt(const char* p) {
   char32_t unit = 0;
-  for (std::size_t i = pos + 2; i < pos + 6; ++i) unit = (unit << 4U) | hexValue(raw[i]);
+  for (int i = 2; i < 6; ++i) unit = (unit << 4U) | hexValue(p[i]);
   return unit;
 }
 
-bool isUnicodeEscapeAt(std::string_view raw, std::size_t pos) {
-  return pos + 6 <= raw.size() && raw[pos] == '\\' && raw[pos + 1] == 'u';
+bool isUnicodeEscapeAt(const char* p, const char* end) {
+  return end - p >= 6 && p[0] == '\\' && p[1] == 'u';
 }
 
-// Appends the character of the escape at raw[pos]; returns the bytes it took.
-std::size_t appendEscape(std::string_view raw, std::size_t pos, std::string& out) {
-  switch (raw[pos + 1]) {
-  case 'b': out.push_back('\b'); return 2;
-  case 'f': out.push_back('\f'); return 2;
-  case 'n': out.push_back('\n'); return 2;
-  case 'r': out.push_back('\r'); return 2;
-  case 't': out.push_back('\t'); return 2;
-  case 'u': break;
-  default: out.push_back(raw[pos + 1]); return 2;  // '"', '\\' or '/'
+char byteOf(char32_t bits) { return static_cast<char>(static_cast<std::uint8_t>(bits)); }
+
+// Writes the UTF-8 encoding of rune (at most U+10FFFF, not a surrogate) at out; returns its size.
+std::size_t encode(char32_t rune, char* out) {
+  if (rune < 0x80U) {
+    out[0] = byteOf(rune);
+    return 1;
   }
-  const char32_t unit = codeUnitAt(raw, pos);
+  if (rune < 0x800U) {
+    out[0] = byteOf(0xC0U | (rune >> 6U));
+    out[1] = byteOf(0x80U | (rune & 0x3FU));
+    return 2;
+  }
+  if (rune < 0x10000U) {
+    out[0] = byteOf(0xE0U | (rune >> 12U));
+    out[1] = byteOf(0x80U | ((rune >> 6U) & 0x3FU));
+    out[2] = byteOf(0x80U | (rune & 0x3FU));
+    return 3;
+  }
+  out[0] = byteOf(0xF0U | (rune >> 18U));
+  out[1] = byteOf(0x80U | ((rune >> 12U) & 0x3FU));
+  out[2] = byteOf(0x80U | ((rune >> 6U) & 0x3FU));
+  out[3] = byteOf(0x80U | (rune & 0x3FU));
+  return 4;
+}
+
+// The text being written: a buffer that grows as needed, and the length written so far. Every
+// write is at most kRoomAhead bytes past the length, so one check per step keeps them in bounds.
+class Output {
+ public:
+  Output(std::string& buffer, std::size_t limit) : buffer_(buffer), limit_(limit) {}
+
+  // Returns where the text goes on, with kRoomAhead bytes of room; nullptr when that room would
+  // take the buffer beyond the limit.
+  char* at() {
+    if (buffer_.size() - length_ < kRoomAhead) {
+      const std::size_t grown = 2 * buffer_.size() + kRoomAhead;
+      if (grown > limit_) return nullptr;
+      buffer_.resize(grown);
+    }
+    return buffer_.data() + length_;
+  }
+  void advance(std::size_t n) { length_ += n; }
+  std::size_t length() const { return length_; }
+
+ private:
+  std::string& buffer_;
+  std::size_t limit_;
+  std::size_t length_ = 0;
+};
+
+// Writes the character of the \\u escape at p (a pair of them for a surrogate pair) at `at`.
+std::size_t writeUnicodeEscape(const char* p, const char* end, char* at, std::size_t& written) {
+  const char32_t unit = codeUnitAt(p);
   if (unit < kHighSurrogateFirst || unit > kSurrogateLast) {
-    utf8::append(out, unit);
+    written += encode(unit, at);
     return 6;
   }
-  if (unit < kLowSurrogateFirst && isUnicodeEscapeAt(raw, pos + 6)) {
-    const char32_t low = codeUnitAt(raw, pos + 6);
+  if (unit < kLowSurrogateFirst && isUnicodeEscapeAt(p + 6, end)) {
+    const char32_t low = codeUnitAt(p + 6);
     if (low >= kLowSurrogateFirst && low <= kSurrogateLast) {
-      utf8::append(out,
-                   0x10000 + ((unit - kHighSurrogateFirst) << 10U) + (low - kLowSurrogateFirst));
+      written +=
+          encode(0x10000 + ((unit - kHighSurrogateFirst) << 10U) + (low - kLowSurrogateFirst), at);
       return 12;
     }
   }
-  utf8::append(out, utf8::kReplacement);
+  written += encode(utf8::kReplacement, at);
   return 6;
 }
 
-// Returns the end of the run of well-formed multi-byte characters that starts at raw[pos].
-std::size_t endOfValidRun(std::string_view raw, std::size_t pos) {
-  while (pos < raw.size() && static_cast<unsigned char>(raw[pos]) >= 0x80) {
-    const utf8::Step step = utf8::decode(raw, pos);
-    if (!step.valid) break;
-    pos += step.size;
+// Writes the character of the escape at p (a backslash) at `at`; returns the bytes of input it
+// took and adds the bytes written to `written`.
+std::size_t writeEscape(const char* p, const char* end, char* at, std::size_t& written) {
+  char simple = p[1];  // '"', '\\' or '/' stand for themselves
+  switch (p[1]) {
+  case 'b': simple = '\b'; break;
+  case 'f': simple = '\f'; break;
+  case 'n': simple = '\n'; break;
+  case 'r': simple = '\r'; break;
+  case 't': simple = '\t'; break;
+  case 'u': return writeUnicodeEscape(p, end, at, written);
+  default: break;
   }
-  return pos;
+  at[0] = simple;
+  written += 1;
+  return 2;
+}
+
+// Takes the character at p (a byte above 0x7F, already copied to `at`): a well-formed one stays,
+// a byte that begins none becomes U+FFFD. Returns the bytes of input it took and adds the bytes
+// written to `written`.
+std::size_t writeNonAscii(const char* p, const char* end, char* at, std::size_t& written) {
+  const utf8::Step step = utf8::decode(std::string_view(p, static_cast<std::size_t>(end - p)), 0);
+  if (!step.valid) {
+    written += encode(utf8::kReplacement, at);
+    return 1;
+  }
+  at[0] = p[0];
+  at[1] = p[1];
+  if (step.size > 2) at[2] = p[2];
+  if (step.size > 3) at[3] = p[3];
+  written += step.size;
+  return step.size;
 }
 
 }  // namespace
 
-void unescapeInto(std::string_view raw, std::string& out) {
-  const char* const begin = raw.data();
-  const char* const end = begin + raw.size();
-  const char* special = simd::findBackslashOrNonAscii(begin, end);
-  if (special == end) {
-    out.assign(raw);  // the common case: plain ASCII
-    return;
-  }
-  out.clear();
-  out.reserve(raw.size());
-  std::size_t pos = 0;
-  while (special != end) {
-    std::size_t at = static_cast<std::size_t>(special - begin);
-    out.append(begin + pos, at - pos);
-    if (*special == '\\') {
-      do {
-        at += appendEscape(raw, at, out);
-      } while (at < raw.size() && raw[at] == '\\');
-      pos = at;
-    } else {
-      // Valid characters are copied a run at a time; an invalid byte is replaced on its own.
-      pos = endOfValidRun(raw, at);
-      out.append(begin + at, pos - at);
-      if (pos < raw.size() && static_cast<unsigned char>(raw[pos]) >= 0x80) {
-        utf8::append(out, utf8::kReplacement);
-        ++pos;
-      }
+// Whole blocks of input are stored to the output before they are looked at; only the bytes from
+// the first special one on are written again.
+const char* unescapeString(const char* p, const char* end, std::string& out, std::size_t& length,
+                           std::size_t limit) {
+  Output text(out, limit);
+  for (;;) {
+    char* const at = text.at();
+    if (at == nullptr) return nullptr;
+    std::size_t written = simd::copyUntilSpecial(p, end, at);
+    p += written;
+    if (written == 16) {  // a whole block without a special byte
+      text.advance(written);
+      continue;
     }
-    special = simd::findBackslashOrNonAscii(begin + pos, end);
+    if (p == end || *p == '"') {
+      text.advance(written);
+      break;
+    }
+    // Short of a whole block, the copy stops only at a special byte or the end.
+    p += *p == '\\' ? writeEscape(p, end, at + written, written)
+                    : writeNonAscii(p, end, at + written, written);
+    text.advance(written);
   }
-  out.append(begin + pos, raw.size() - pos);
+  length = text.length();
+  return p;
+}
+
+void unescapeInto(std::string_view raw, std::string& out) {
+  // Escapes only shrink the text, so only invalid bytes make it grow past this.
+  out.resize(raw.size() + kRoomAhead);
+  std::size_t length = 0;
+  unescapeString(raw.data(), raw.data() + raw.size(), out, length);
+  out.resize(length);
 }
 
 std::optional<std::int64_t> readInt64(std::string_view text) {

@@ -15,6 +15,13 @@ namespace json {
 // byte that does not begin a well-formed UTF-8 sequence becomes U+FFFD.
 void unescapeInto(std::string_view raw, std::string& out);
 
+// Writes the text of a validated string, whose bytes start at p after its opening quote, into
+// `out` from its start, growing it as needed (it may end up longer than the text). Stores the
+// text's length in `length` and returns the closing quote (or end); returns nullptr instead when
+// the text would make `out` grow beyond `limit` bytes.
+const char* unescapeString(const char* p, const char* end, std::string& out, std::size_t& length,
+                           std::size_t limit = std::string::npos);
+
 // Returns the value of a validated number's text when it is an integer (no fraction, no
 // exponent) within the signed 64-bit range; nullopt otherwise.
 std::optional<std::int64_t> readInt64(std::string_view text);

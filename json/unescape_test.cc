@@ -53,6 +53,43 @@ TEST(UnescapeInto, Table) {
   }
 }
 
+// The same cases at every offset within a block of sixteen and with long runs after them, and
+// read up to the closing quote as the decoder reads them.
+TEST(UnescapeString, CasesAtEveryOffsetStopAtTheQuote) {
+  for (const UnescapeCase& c : kUnescapeCases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t offset = 0; offset < 17; ++offset) {
+      const std::string before(offset, 'x');
+      const std::string after(40, '\xC3');  // invalid alone: each byte becomes U+FFFD
+      const std::string raw = before + std::string(c.raw) + "ab\"}trailing";
+      std::string want = before + std::string(c.want) + "ab";
+      std::string out = "previous";
+      std::size_t length = 0;
+      const char* quote = unescapeString(raw.data(), raw.data() + raw.size(), out, length);
+      ASSERT_NE(quote, nullptr);
+      EXPECT_EQ(quote - raw.data(), static_cast<std::ptrdiff_t>(raw.size() - 10));
+      EXPECT_EQ(out.substr(0, length), want) << "offset " << offset;
+      std::string grown;
+      std::string long_raw = before;
+      long_raw.append(c.raw).append(after);
+      unescapeInto(long_raw, grown);
+      want = before + std::string(c.want);
+      for (std::size_t i = 0; i < after.size(); ++i) want += kFFFD;
+      EXPECT_EQ(grown, want) << "offset " << offset;
+    }
+  }
+}
+
+TEST(UnescapeString, StopsAtTheLimit) {
+  const std::string raw(1000, 'a');
+  std::string out;
+  std::size_t length = 0;
+  EXPECT_EQ(unescapeString(raw.data(), raw.data() + raw.size(), out, length, 500), nullptr);
+  EXPECT_LE(out.size(), 500U);
+  ASSERT_NE(unescapeString(raw.data(), raw.data() + raw.size(), out, length, 5000), nullptr);
+  EXPECT_EQ(out.substr(0, length), raw);
+}
+
 struct IntegerCase {
   std::string_view text;
   std::optional<std::int64_t> want;
