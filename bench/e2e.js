@@ -10,7 +10,12 @@
 // medians. Then the peak resident memory of both (GNU time's maximum resident set size), and last
 // the binary's size and the shared objects it loads.
 //
-//   node bench/e2e.js [--pairs N] [--bin PATH] [--curl PATH] [--compressed]
+//   node bench/e2e.js [--pairs N] [--bin PATH] [--curl PATH] [--compressed] [--system-store]
+//
+// With --system-store neither program is told the CA: both run in a mount namespace of their own
+// whose /etc/ssl/certs is a copy of the system's store with the test CA added (to the bundle and
+// under its hash name), so each reads the system's roots in its own default way, as a run against
+// the real service does. Needs unshare(1) and the right to mount.
 //
 // The stand-in sends the h2 answer gzipped whatever the request asks; curl writes those bytes as
 // they come unless --compressed is given, which makes it ask for gzip and inflate the body as
@@ -93,7 +98,8 @@ function timeRun(file, args, env, stdout = 'null') {
 }
 
 // Resolves to the median of kPeakRuns maximum resident set sizes of `file` in KiB, as
-// `/usr/bin/time` reports them.
+// `/usr/bin/time` reports them. (unshare and the shell exec the program, so with --system-store
+// the figure is still the program's.)
 const kPeakRuns = 5;
 async function peakKiB(file, args, env) {
   const peaks = [];
@@ -117,13 +123,36 @@ async function getJSON(url) {
   return response.json();
 }
 
+// Returns a copy of the system's certificate store, /etc/ssl/certs, with `caFile` added to its
+// bundle and under its subject-hash name.
+function systemStoreWith(caFile, dir) {
+  const store = fs.mkdtempSync(path.join(dir, 'certs-'));
+  childProcess.execFileSync('cp', ['-a', '/etc/ssl/certs/.', store]);
+  const ca = fs.readFileSync(caFile);
+  fs.appendFileSync(path.join(store, 'ca-certificates.crt'), ca);
+  const hash = childProcess.execFileSync('openssl', ['x509', '-hash', '-noout', '-in', caFile],
+      {encoding: 'utf8'}).trim();
+  let n = 0;
+  while (fs.existsSync(path.join(store, `${hash}.${n}`))) ++n;
+  fs.writeFileSync(path.join(store, `${hash}.${n}`), ca);
+  return store;
+}
+
+// The command that runs `file` with `args` seeing `store` as /etc/ssl/certs.
+function inStore(store, file, args) {
+  return ['unshare', ['--mount', '--propagation', 'private', '--', '/bin/sh', '-c',
+    'mount --bind "$0" /etc/ssl/certs && exec "$@"', store, file, ...args]];
+}
+
 // Measures one protocol; returns its figures.
 async function measure(protocol, scenario, options, dir) {
   const standin = await startStandIn(scenario, dir);
   try {
     const {proxyUrl, caFile, controlUrl} = standin.info;
-    const programEnv = {HTTPS_PROXY: proxyUrl, SSL_CERT_FILE: caFile};
-    const program = (stdout) => timeRun(options.bin, kWords, programEnv, stdout);
+    const store = options.systemStore ? systemStoreWith(caFile, dir) : null;
+    const programEnv = store ? {HTTPS_PROXY: proxyUrl} : {HTTPS_PROXY: proxyUrl, SSL_CERT_FILE: caFile};
+    const command = (file, args) => (store ? inStore(store, file, args) : [file, args]);
+    const program = (stdout) => timeRun(...command(options.bin, kWords), programEnv, stdout);
 
     // One untimed run of each: checks that both work, and takes the URL from the program.
     const check = await program('keep');
@@ -131,9 +160,9 @@ async function measure(protocol, scenario, options, dir) {
       throw new Error(`${protocol}: issue-report failed (status ${check.status}): ${check.stderr}`);
     }
     const url = check.stdout.slice(0, check.stdout.indexOf('\n'));
-    const curlArgs = ['-q', '-s', '-o', '/dev/null', '--proxy', proxyUrl, '--cacert', caFile,
-      ...(options.compressed ? ['--compressed'] : []), url];
-    const curl = () => timeRun(options.curl, curlArgs, {});
+    const curlArgs = ['-q', '-s', '-o', '/dev/null', '--proxy', proxyUrl,
+      ...(store ? [] : ['--cacert', caFile]), ...(options.compressed ? ['--compressed'] : []), url];
+    const curl = () => timeRun(...command(options.curl, curlArgs), {});
     const curlCheck = await curl();
     if (curlCheck.status !== 0) throw new Error(`${protocol}: curl failed: ${curlCheck.status}`);
 
@@ -166,8 +195,8 @@ async function measure(protocol, scenario, options, dir) {
       throw new Error(`${protocol}: ${requests.length} requests seen, ${wrong} not ${protocol}`);
     }
     // Peak resident memory, after the timed runs so that /usr/bin/time does not slow them.
-    const programPeak = await peakKiB(options.bin, kWords, programEnv);
-    const curlPeak = await peakKiB(options.curl, curlArgs, {});
+    const programPeak = await peakKiB(...command(options.bin, kWords), programEnv);
+    const curlPeak = await peakKiB(...command(options.curl, curlArgs), {});
     return {
       protocol, url, pairs: options.pairs, programPeak, curlPeak,
       medianRatio: median(ratios), minRatio: Math.min(...ratios), maxRatio: Math.max(...ratios),
@@ -192,6 +221,7 @@ async function main(argv) {
         path.join(kRepoRoot, 'build', 'release', 'app', 'issue-report'))),
     curl: option(argv, '--curl', '/usr/bin/curl'),
     compressed: argv.includes('--compressed'),
+    systemStore: argv.includes('--system-store'),
   };
   if (!(options.pairs >= 1)) throw new Error('--pairs wants a positive count');
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'issue-report-e2e-bench-'));
@@ -212,6 +242,8 @@ async function main(argv) {
     }
     console.log(`URL: ${results[0].url}`);
     console.log(`curl: ${options.curl}${options.compressed ? ' --compressed' : ''}`);
+    console.log(`roots: ${options.systemStore ? 'the system store with the test CA added, ' +
+        'in each program\'s default way' : 'the test CA alone (SSL_CERT_FILE, --cacert)'}`);
     console.log('medians of wall-clock times from spawn to exit (to the URL line), ms');
     console.log('protocol   pairs  issue-report ms  curl ms  ratio median (min-max)  URL line ms' +
         '  echo ms');
