@@ -17,6 +17,20 @@ std::size_t pageSize() {
   return kSize;
 }
 
+// A large answer is written into fresh pages as fast as it arrives; in huge pages that costs one
+// fault per 2 MiB instead of one per 4 KiB. Only a hint: without them the buffer works the same.
+constexpr std::size_t kHugePagesFrom = std::size_t{4} * 1024 * 1024;
+
+void askForHugePages(char* data, std::size_t capacity) {
+#if defined(MADV_HUGEPAGE)
+  if (capacity < kHugePagesFrom) return;
+  [[maybe_unused]] const int ignored = ::madvise(data, capacity, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)capacity;
+#endif
+}
+
 }  // namespace
 
 ReadBuffer::~ReadBuffer() {
@@ -34,6 +48,7 @@ std::span<char> ReadBuffer::room() {
     if (grown == MAP_FAILED) return {};
     data_ = static_cast<char*>(grown);
     capacity_ = wanted;
+    askForHugePages(data_, capacity_);
   }
   return {data_ + size_, capacity_ - size_};
 }
