@@ -34,7 +34,8 @@ class ReadBuffer {
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
   std::size_t released_ = 0;  // bytes at the start already handed back
-  std::size_t reserved_ = 0;  // Windows: the address range set aside to grow into
+  // Windows: the address range set aside to grow into; unused elsewhere.
+  [[maybe_unused]] std::size_t reserved_ = 0;
 };
 
 }  // namespace github
