@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/quote.h"
+#include "net/client_rules.h"
 #include "net/gzip_body.h"
 #include "net/proxy.h"
 #include "net/request_url.h"
@@ -35,9 +36,7 @@ constexpr long kCurlConnectBackstopSeconds = 45;
 constexpr long kKeepAliveSeconds = 30;
 constexpr long kIdleConnectionSeconds = 90;
 constexpr long kMaxIdleConnections = 100;
-constexpr int kMaxRequests = 10;  // redirects included
 constexpr int kPollMilliseconds = 200;
-constexpr const char* kUserAgent = "issue-report/" ISSUE_REPORT_VERSION;
 constexpr const char* kOutOfMemory = "out of memory";
 // curl keeps a response head in a buffer of at most 100 KiB and reports a head beyond it as running
 // out of memory, without a word of its own: say which of the two it may be.
@@ -70,27 +69,11 @@ bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return (x >= 'A' && x <= 'Z' ? x | 0x20 : x) == (y >= 'A' && y <= 'Z' ? y | 0x20 : y);
-  });
-}
-
-std::string_view trimBlanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 // Returns the proxy URL in curl's terms: a socks5 proxy resolves the host names itself, which
 // curl calls socks5h.
 std::string curlProxy(std::string_view proxy) {
   if (startsWith(proxy, "socks5://")) return "socks5h://" + std::string(proxy.substr(9));
   return std::string(proxy);
-}
-
-bool isRedirect(int status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 // A URL taken apart by curl's URL API.

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "base/quote.h"
+#include "net/client_rules.h"
 #include "net/gzip_body.h"
 #include "net/https_client.h"
 #include "net/proxy.h"
@@ -27,7 +28,6 @@
 namespace net {
 namespace {
 
-constexpr int kMaxRequests = 10;  // redirects included
 // Name lookup and connection each get the connection limit. WinHTTP has no limit of its own for
 // the TLS handshake; its send, receive and response-head limits stand in for it until the
 // request is out, and are lifted then: waiting for the answer and reading it have no limit.
@@ -36,7 +36,6 @@ constexpr int kConnectMilliseconds = 30'000;
 constexpr int kHandshakeMilliseconds = 10'000;
 constexpr int kNoLimit = -1;  // WinHTTP's "wait indefinitely"; read as unsigned it is 49 days
 constexpr DWORD kMaxConnectionsPerServer = 2;
-constexpr const char* kUserAgent = "issue-report/" ISSUE_REPORT_VERSION;
 
 std::wstring wide(std::string_view utf8) {
   const std::u16string text = platform::utf16FromUtf8(utf8);
@@ -51,22 +50,6 @@ std::string lastErrorText() { return platform::windowsErrorText(::GetLastError()
 
 base::Error getError(std::string_view url, std::string_view cause) {
   return base::Error{"Get " + base::quote(url) + ": " + std::string(cause)};
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return (x >= 'A' && x <= 'Z' ? x | 0x20 : x) == (y >= 'A' && y <= 'Z' ? y | 0x20 : y);
-  });
-}
-
-std::string_view trimBlanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
-bool isRedirect(int status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 // A WinHTTP handle, closed with its owner.

@@ -11,13 +11,13 @@ const assert = require('node:assert/strict');
 const childProcess = require('node:child_process');
 const {after, before, beforeEach, describe, test} = require('node:test');
 
+const {kPrefix, kOneIssueAnswer, kOneIssueReport} = require('../e2e/harness.js');
 const standinModule = require('../standin/standin.js');
 
 const kExe = process.env.ISSUE_REPORT_EXE;
 const kTrustRoot = process.env.ISSUE_REPORT_TRUST_ROOT;
 const kWineExec = process.env.ISSUE_REPORT_WINE_EXEC;
 const kWinePrefix = process.env.ISSUE_REPORT_WINEPREFIX;
-const kPrefix = 'https://api.github.com/search/issues?q=';
 const kRunTimeoutMs = 60000;  // a safety bound against a hung run, not a measure
 // Nothing listens on the discard port here: a request sent through it fails at once, offline.
 const kDeadProxy = 'http://127.0.0.1:9';
@@ -60,32 +60,6 @@ function fatalMessage(result) {
   assert.equal(result.status, 1);
   return match[1];
 }
-
-const kOneIssueAnswer = {
-  total_count: 2,
-  incomplete_results: false,
-  items: [{
-    number: 7,
-    html_url: 'https://github.com/example/widgets/issues/7',
-    title: 'Widgets wobble',
-    state: 'open',
-    user: {login: 'alice', html_url: 'https://github.com/alice'},
-    created_at: '2024-03-03T09:05:07Z',
-    body: 'They wobble.',
-  }],
-};
-
-const kOneIssueReport = '<h1>2 issues</h1>\n<table>\n' +
-  '<tr style=\'text-align: left\'>\n\t<th>#</th>\n\t<th>State</th>\n\t<th>User</th>\n' +
-  '\t<th>Title</th>\n</tr>\n' +
-  '\n<tr>\n' +
-  '\t<td><a href=\'https://github.com/example/widgets/issues/7\'>7</a></td>\n' +
-  '\t<td>open</td>\n' +
-  '\t<td><a href=\'https://github.com/alice\'>alice</a>\n' +
-  '</td>\n' +
-  '\t<td><a href=\'https://github.com/example/widgets/issues/7\'>Widgets wobble</a></td>\n' +
-  '</tr>\n' +
-  '\n</table>\n';
 
 describe('issue-report.exe under wine, offline', () => {
   test('a malformed escape: nothing on stdout, one fatal line, status 1', async () => {
