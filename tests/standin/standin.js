@@ -163,7 +163,9 @@ function resetConnection(socket) {
 
 // Makes the test CA, a second CA that nothing trusts, and the server certificate.
 function makeCertificates(dir) {
-  const caFile = makeCa(dir, 'ca', '/CN=issue-report stand-in test CA');
+  // Each stand-in's CA has a name of its own: a store that keeps roots between runs (a reused
+  // wine prefix) must not take an earlier run's CA, of the same name, for this one.
+  const caFile = makeCa(dir, 'ca', `/CN=issue-report stand-in test CA ${path.basename(dir)}`);
   const untrustedCaFile = makeCa(dir, 'other-ca', '/CN=issue-report stand-in other CA');
   fs.writeFileSync(path.join(dir, 'server.ext'),
       `subjectAltName=${serverNames()}\nbasicConstraints=CA:FALSE\n` +
