@@ -18,30 +18,55 @@
 namespace github {
 namespace {
 
-// ---- Reading: the whole value into one buffer, validated as it arrives.
+// ---- Reading: the value validated as it arrives, in a buffer that drops what has been stored.
 
-// Reads from `body` until the scanner has a complete value; returns the value's bytes, and in
-// `containers` what the scanner learnt about its arrays and objects.
-base::Result<std::string_view> readValue(base::ByteStream& body, ReadBuffer& buffer,
-                                         json::Containers& containers) {
-  json::Scanner scanner;
-  json::Scanner::Status status = json::Scanner::Status::kNeedMore;
-  while (status == json::Scanner::Status::kNeedMore) {
-    const std::span<char> room = buffer.room();
-    if (room.empty()) return base::Error{"out of memory reading the answer"};
-    base::Result<std::size_t> got = body.read(room);
-    if (!got) return got.error();
+class AnswerReader final : public json::Source {
+ public:
+  explicit AnswerReader(base::ByteStream& body) : body_(body) {}
+
+  bool more(const char* keep) override {
+    if (status_ != json::Scanner::Status::kNeedMore) return false;
+    buffer_.drop(keep);
+    const std::span<char> room = buffer_.room();
+    if (room.empty()) return fail(base::Error{"out of memory reading the answer"});
+    base::Result<std::size_t> got = body_.read(room);
+    if (!got) return fail(got.error());
     if (*got == 0) {
-      status = scanner.finish();
+      status_ = scanner_.finish();
     } else {
-      buffer.commit(*got);
-      status = scanner.scan(buffer.bytes());
+      buffer_.commit(*got);
+      status_ = scanner_.scan(buffer_.bytes(), buffer_.origin());
     }
+    if (status_ == json::Scanner::Status::kFailed) return fail(scanner_.error());
+    return true;
   }
-  if (status == json::Scanner::Status::kFailed) return scanner.error();
-  containers = scanner.takeContainers();
-  return buffer.bytes().substr(scanner.valueBegin(), scanner.valueEnd() - scanner.valueBegin());
-}
+  std::string_view held() const override { return buffer_.bytes(); }
+  std::size_t origin() const override { return buffer_.origin(); }
+  std::size_t settled() const override { return scanner_.settled(); }
+  const json::Containers& containers() const override { return scanner_.containers(); }
+
+  // Reads the rest of the value, keeping none of it; false when that fails.
+  bool readToTheEnd() {
+    while (more(buffer_.bytes().data() + buffer_.bytes().size())) {
+    }
+    return !failure_;
+  }
+  // Why the value could not be read, once more() has said so.
+  const std::optional<base::Error>& failure() const { return failure_; }
+
+ private:
+  bool fail(base::Error error) {
+    status_ = json::Scanner::Status::kFailed;
+    failure_ = std::move(error);
+    return false;
+  }
+
+  base::ByteStream& body_;
+  ReadBuffer buffer_;
+  json::Scanner scanner_;
+  json::Scanner::Status status_ = json::Scanner::Status::kNeedMore;
+  std::optional<base::Error> failure_;
+};
 
 // ---- Fields: which member fills what, and how a mismatch names its target.
 
@@ -182,18 +207,24 @@ Field lookup(std::string_view key, const FieldName (&fields)[N]) {
   return Field::kNone;
 }
 
-// ---- Storing: a second pass over the validated value.
+// ---- Storing: behind the scanner, token by token, as the value arrives.
 
 class Decoder {
  public:
-  Decoder(std::string_view validated, const json::Containers& containers, ReadBuffer& buffer)
-      : in_(validated, containers), buffer_(buffer) {}
+  explicit Decoder(base::ByteStream& body) : reader_(body), in_(reader_) {}
 
+  // A value that cannot be read to its end stores nothing: its failure comes first, before a
+  // date-time failure or a type mismatch met on the way.
   base::Result<void> run(IssuesSearchResult& result) {
     switch (in_.peek()) {
     case json::Kind::kObject: storeResult(result); break;
-    case json::Kind::kNull: break;
+    case json::Kind::kNull: in_.skip(); break;
     default: mismatch(json::kindWord(in_.peek()), Field::kNone); break;
+    }
+    if (in_.stopped() || (stop_ && !reader_.readToTheEnd())) {
+      result = IssuesSearchResult{};
+      // The cursor reads nothing past the value's end, so it stops only where reading failed.
+      return reader_.failure().value_or(base::Error{"unexpected EOF"});
     }
     if (stop_) return *std::move(stop_);
     if (mismatch_) return *std::move(mismatch_);
@@ -243,7 +274,6 @@ class Decoder {
     while (!stop_ && in_.nextElement()) {
       if (count == list.size()) list.emplace_back();
       storeItem(list[count++]);
-      buffer_.release(in_.position());
     }
     if (!stop_) list.resize(count);
   }
@@ -334,8 +364,8 @@ class Decoder {
     in_.skip();
   }
 
+  AnswerReader reader_;
   json::Cursor in_;
-  ReadBuffer& buffer_;
   std::string key_scratch_;
   std::string text_scratch_;  // a text on its way to its field
   std::optional<base::Error> mismatch_;
@@ -345,11 +375,7 @@ class Decoder {
 }  // namespace
 
 base::Result<void> decodeSearchResult(base::ByteStream& body, IssuesSearchResult& result) {
-  ReadBuffer buffer;
-  json::Containers containers;
-  base::Result<std::string_view> value = readValue(body, buffer, containers);
-  if (!value) return value.error();
-  return Decoder(*value, containers, buffer).run(result);
+  return Decoder(body).run(result);
 }
 
 }  // namespace github

@@ -295,6 +295,66 @@ TEST(DecodeSearchResult, ReadFailurePassesUnchanged) {
   EXPECT_EQ(result.TotalCount, 0);  // nothing is stored before the value is complete
 }
 
+// An answer many times the size of the read buffer, with escapes, keys and numbers cut at every
+// kind of place by the reads, and one body longer than everything around it, so that the buffer
+// both drops what was stored and grows while a value is still arriving.
+std::string largeAnswer(std::size_t items, std::size_t long_body_at) {
+  std::string json = R"({"total_count": 123456, "incomplete_results": false, "items": [)";
+  for (std::size_t i = 0; i < items; ++i) {
+    if (i > 0) json += ",\n  ";
+    const std::string body =
+        i == long_body_at ? std::string(3 << 20, 'b') : std::string(i % 977, 'x') + "\\u00e9\\n";
+    json +=
+        R"({"url": "https://api.github.com/x", "number": )" + std::to_string(i + 1) +
+        R"(, "title": "T\u00edtulo )" + std::to_string(i) + R"(", "user": {"login": "u)" +
+        std::to_string(i % 13) +
+        R"(", "id": 1, "html_url": "https://github.com/u"}, "labels": [{"id": 1, "name": "bug"}],)" +
+        R"( "state": "open", "created_at": "2024-01-02T03:04:05Z", "body": ")" + body + "\"}";
+  }
+  return json + "]}";
+}
+
+TEST(DecodeSearchResult, AnswerLargerThanTheReadBuffer) {
+  constexpr std::size_t kItems = 3000;
+  const std::string json = largeAnswer(kItems, 1500);
+  std::string whole;
+  for (const std::size_t chunk : {std::numeric_limits<std::size_t>::max(), std::size_t{4093},
+                                  std::size_t{65537}, std::size_t{300000}}) {
+    SCOPED_TRACE(chunk);
+    base::MemoryStream body(json, chunk);
+    IssuesSearchResult result;
+    ASSERT_TRUE(decodeSearchResult(body, result));
+    EXPECT_EQ(body.consumed(), json.size());
+    ASSERT_TRUE(result.Items);
+    ASSERT_EQ(result.Items->size(), kItems);
+    EXPECT_EQ(result.TotalCount, 123456);
+    const Issue& last = *result.Items->back();
+    EXPECT_EQ(last.Number, 3000);
+    EXPECT_EQ(last.Title, "T\xC3\xADtulo 2999");
+    EXPECT_EQ(last.User.Login, "u9");
+    EXPECT_EQ(last.Body, std::string(2999 % 977, 'x') + "\xC3\xA9\n");
+    EXPECT_EQ((*result.Items)[1500]->Body, std::string(3 << 20, 'b'));
+    if (whole.empty()) {
+      whole = summary(result);
+    } else {
+      EXPECT_TRUE(summary(result) == whole);  // the same records, however the answer arrives
+    }
+  }
+}
+
+TEST(DecodeSearchResult, FaultAfterManyStoredItemsLeavesNothingStored) {
+  std::string json = largeAnswer(2000, 0);
+  json.insert(json.size() - 2, ",]");  // a trailing comma, far behind the items stored by then
+  for (const std::size_t chunk : {std::numeric_limits<std::size_t>::max(), std::size_t{8191}}) {
+    base::MemoryStream body(json, chunk);
+    IssuesSearchResult result;
+    const base::Result<void> decoded = decodeSearchResult(body, result);
+    ASSERT_FALSE(decoded);
+    EXPECT_EQ(decoded.error().message, "invalid character ']' looking for beginning of value");
+    EXPECT_EQ(summary(result), "total=0 items=absent");
+  }
+}
+
 TEST(DecodeSearchResult, TopLevelScalarEndsAtTheByteAfterIt) {
   // A read failure after "null" counts: the value ends only at the next byte or the end.
   base::MemoryStream body("null");

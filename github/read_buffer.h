@@ -1,4 +1,4 @@
-// The buffer that holds a whole answer while it is validated and then stored.
+// The buffer that holds an answer while it is validated and stored.
 #ifndef ISSUE_REPORT_GITHUB_READ_BUFFER_H_
 #define ISSUE_REPORT_GITHUB_READ_BUFFER_H_
 
@@ -8,10 +8,11 @@
 
 namespace github {
 
-// A growable byte buffer in pages of its own. It grows in place (by remapping, or on Windows
-// within an address range set aside at the start), never by copying, and the
-// part that has been stored can be handed back to the system while the rest is still in use, so
-// an answer and the texts stored from it are not both held whole at the same time.
+// A byte buffer in pages of its own that holds the answer from some offset on. Bytes that are not
+// needed any more are dropped and the rest moved to the front when room runs out, so while an
+// answer is stored as it arrives the buffer stays about the size of the largest part in use. It
+// grows in place (by remapping, or on Windows within an address range set aside at the start),
+// never by copying.
 class ReadBuffer {
  public:
   ReadBuffer() = default;
@@ -23,17 +24,24 @@ class ReadBuffer {
   std::span<char> room();
   // Counts the first n bytes of room() as held.
   void commit(std::size_t n) { size_ += n; }
+  // The bytes held, and the offset in the answer of the first of them.
   std::string_view bytes() const { return {data_, size_}; }
+  std::size_t origin() const { return origin_; }
 
-  // Hands back the pages that lie wholly before `done` (a position in bytes()): nothing before
-  // it is read again. Their content is gone.
-  void release(const char* done);
+  // The bytes before `keep` (a position in bytes()) are not needed any more.
+  void drop(const char* keep) { dropped_ = static_cast<std::size_t>(keep - data_); }
 
  private:
+  // Moves the bytes still needed to the front, where that copies no more than it frees.
+  void compact();
+  // Makes the capacity at least `wanted` bytes, or as much as memory allows.
+  void grow(std::size_t wanted);
+
   char* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
-  std::size_t released_ = 0;  // bytes at the start already handed back
+  std::size_t origin_ = 0;
+  std::size_t dropped_ = 0;  // bytes at the front no longer needed
   // Windows: the address range set aside to grow into; unused elsewhere.
   [[maybe_unused]] std::size_t reserved_ = 0;
 };

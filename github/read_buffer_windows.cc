@@ -7,9 +7,6 @@
 namespace github {
 namespace {
 
-constexpr std::size_t kMinRead = std::size_t{64} * 1024;
-// Giving back pages costs a system call; it is done in steps of this many bytes.
-constexpr std::size_t kReleaseStep = std::size_t{4} * 1024 * 1024;
 // Address space costs nothing until pages are committed in it; a smaller range is taken where
 // the system refuses a large one.
 constexpr std::size_t kLargestRange = std::size_t{64} * 1024 * 1024 * 1024;
@@ -30,32 +27,19 @@ ReadBuffer::~ReadBuffer() {
   if (data_ != nullptr) ::VirtualFree(data_, 0, MEM_RELEASE);
 }
 
-std::span<char> ReadBuffer::room() {
+void ReadBuffer::grow(std::size_t wanted) {
   for (std::size_t range = kLargestRange; data_ == nullptr && range >= kSmallestRange; range /= 2) {
     data_ = static_cast<char*>(::VirtualAlloc(nullptr, range, MEM_RESERVE, PAGE_NOACCESS));
     if (data_ != nullptr) reserved_ = range;
   }
-  if (data_ == nullptr) return {};
-  if (capacity_ - size_ < kMinRead && capacity_ < reserved_) {
-    const std::size_t page = pageSize();
-    std::size_t wanted = std::max(capacity_ * 2, size_ + kMinRead);
-    wanted = std::min((wanted + page - 1) / page * page, reserved_);
-    if (::VirtualAlloc(data_ + capacity_, wanted - capacity_, MEM_COMMIT, PAGE_READWRITE) ==
-        nullptr) {
-      return {};
-    }
-    capacity_ = wanted;
+  if (data_ == nullptr || capacity_ == reserved_) return;
+  const std::size_t page = pageSize();
+  wanted = std::min((wanted + page - 1) / page * page, reserved_);
+  if (::VirtualAlloc(data_ + capacity_, wanted - capacity_, MEM_COMMIT, PAGE_READWRITE) ==
+      nullptr) {
+    return;
   }
-  return {data_ + size_, capacity_ - size_};
-}
-
-void ReadBuffer::release(const char* done) {
-  const auto offset = static_cast<std::size_t>(done - data_);
-  const std::size_t end = offset / pageSize() * pageSize();
-  if (end < released_ + kReleaseStep) return;
-  // Failure only means the pages stay; nothing depends on their going.
-  ::VirtualFree(data_ + released_, end - released_, MEM_DECOMMIT);
-  released_ = end;
+  capacity_ = wanted;
 }
 
 }  // namespace github

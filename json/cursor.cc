@@ -17,12 +17,52 @@ std::string_view kindWord(Kind kind) {
   return "value";
 }
 
+void Cursor::refresh(std::size_t at) {
+  const std::string_view held = source_.held();
+  begin_ = held.data();
+  origin_ = source_.origin();
+  p_ = begin_ + (at - origin_);
+  end_ = begin_ + held.size();
+  settled_ = begin_ + (source_.settled() - origin_);
+}
+
+std::size_t Cursor::offsetOf(const char* p) const {
+  return origin_ + static_cast<std::size_t>(p - begin_);
+}
+
+bool Cursor::fetch(std::size_t keep_at) {
+  const std::size_t at = offsetOf(p_);
+  if (stopped_ || !source_.more(begin_ + (keep_at - origin_))) {
+    stopped_ = true;
+    return false;
+  }
+  refresh(at);
+  return true;
+}
+
+bool Cursor::awaitToken(std::size_t keep_at) {
+  for (;;) {
+    skipWhitespace();
+    if (p_ < settled_) return true;
+    if (!fetch(keep_at == kKeepFromHere ? offsetOf(p_) : keep_at)) return false;
+  }
+}
+
+bool Cursor::awaitValue() {
+  if (!awaitToken()) return false;
+  if (*p_ != '{' && *p_ != '[') return true;
+  while (!isClosed(container_)) {
+    if (!fetch(offsetOf(p_))) return false;
+  }
+  return true;
+}
+
 void Cursor::skipWhitespace() {
   while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
 }
 
 Kind Cursor::peek() {
-  skipWhitespace();
+  if (!awaitToken()) return Kind::kNull;
   switch (*p_) {
   case '"': return Kind::kString;
   case '{': return Kind::kObject;
@@ -45,7 +85,7 @@ void Cursor::skipString() {
 }
 
 std::string_view Cursor::string() {
-  skipWhitespace();
+  if (!awaitToken()) return {};
   const char* begin = p_ + 1;
   skipString();
   return {begin, static_cast<std::size_t>(p_ - 1 - begin)};
@@ -58,7 +98,7 @@ constexpr std::size_t kScratchLimit = std::size_t{64} * 1024;
 }  // namespace
 
 void Cursor::text(std::string& out, std::string& scratch) {
-  skipWhitespace();
+  if (!awaitToken()) return;
   const char* const body = p_ + 1;
   std::size_t length = 0;
   if (const char* quote = unescapeString(body, end_, scratch, length, kScratchLimit)) {
@@ -87,7 +127,7 @@ void Cursor::skipScalar() {
 }
 
 std::string_view Cursor::number() {
-  skipWhitespace();
+  if (!awaitToken()) return {};
   const char* begin = p_;
   skipScalar();
   return {begin, static_cast<std::size_t>(p_ - begin)};
@@ -96,7 +136,7 @@ std::string_view Cursor::number() {
 // A container is skipped whole by its length where the scanner could record it; else byte by
 // byte, counting the containers inside.
 void Cursor::skipContainer() {
-  const Container container = containers_[container_];
+  const Container container = source_.containers()[container_];
   if (container.length != 0) {
     p_ += container.length + 1;
     container_ += 1 + container.inner;
@@ -124,29 +164,25 @@ void Cursor::skipContainer() {
 }
 
 void Cursor::skip() {
-  switch (peek()) {
-  case Kind::kString: skipString(); break;
-  case Kind::kObject:
-  case Kind::kArray: skipContainer(); break;
+  if (!awaitValue()) return;
+  switch (*p_) {
+  case '"': skipString(); break;
+  case '{':
+  case '[': skipContainer(); break;
   default: skipScalar(); break;
   }
 }
 
-std::string_view Cursor::raw() {
-  skipWhitespace();
-  const char* begin = p_;
-  skip();
-  return {begin, static_cast<std::size_t>(p_ - begin)};
-}
-
 bool Cursor::nextMember(std::string_view& key, bool& escaped) {
-  skipWhitespace();
+  if (!awaitToken()) return false;
   if (*p_ == '}') {
     ++p_;
     return false;
   }
-  if (*p_ == ',') ++p_;
-  skipWhitespace();
+  if (*p_ == ',') {
+    ++p_;
+    if (!awaitToken()) return false;
+  }
   const char* const begin = p_ + 1;
   const char* const stop = simd::findQuoteOrBackslash(begin, end_);
   escaped = *stop == '\\';
@@ -155,14 +191,18 @@ bool Cursor::nextMember(std::string_view& key, bool& escaped) {
   } else {
     p_ = stop + 1;
   }
-  key = {begin, static_cast<std::size_t>(p_ - 1 - begin)};
-  skipWhitespace();
+  // The colon may not have been validated yet: the key is kept while more is read, and found
+  // again by its offset where it moved with the rest.
+  const std::size_t key_at = offsetOf(begin);
+  const auto key_size = static_cast<std::size_t>(p_ - 1 - begin);
+  if (!awaitToken(key_at)) return false;
+  key = {begin_ + (key_at - origin_), key_size};
   ++p_;  // the colon
   return true;
 }
 
 bool Cursor::nextElement() {
-  skipWhitespace();
+  if (!awaitToken()) return false;
   if (*p_ == ']') {
     ++p_;
     return false;

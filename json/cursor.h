@@ -1,11 +1,14 @@
-// A cursor over a JSON value that the scanner has already validated.
+// A cursor over a JSON value that a scanner validates while its bytes arrive.
 //
-// Because the text is known to be well formed, the cursor checks nothing: it finds where
-// tokens end and hands out their raw bytes. Skipping a value, however deep, is a flat loop
-// over quotes, brackets and braces.
+// The cursor reads a token only once the scanner has passed it, so it checks nothing itself: it
+// finds where tokens end and hands out their bytes. When it reaches bytes not validated yet it
+// asks its source for more, which also lets the source drop the bytes behind it. Skipping a
+// value, however deep, is a flat loop over quotes, brackets and braces, or one jump where the
+// scanner recorded its length.
 #ifndef ISSUE_REPORT_JSON_CURSOR_H_
 #define ISSUE_REPORT_JSON_CURSOR_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,55 +22,94 @@ enum class Kind : std::uint8_t { kString, kNumber, kBool, kNull, kObject, kArray
 // Returns the word that type mismatches use for a kind: "string", "number", "bool", ...
 std::string_view kindWord(Kind kind);
 
+// Where a cursor's bytes come from: a buffer that holds the value from some offset on, and the
+// scanner that validates them.
+class Source {
+ public:
+  Source() = default;
+  Source(const Source&) = delete;
+  Source& operator=(const Source&) = delete;
+  virtual ~Source() = default;
+
+  // Reads and validates more of the value. The bytes before `keep` may be dropped and the rest
+  // moved. Returns false when no more will come: the value is complete, or reading it failed.
+  virtual bool more(const char* keep) = 0;
+  // The bytes held, and the offset in the value of the first of them.
+  virtual std::string_view held() const = 0;
+  virtual std::size_t origin() const = 0;
+  // The offset before which every token is whole and valid.
+  virtual std::size_t settled() const = 0;
+  // The arrays and objects as far as the scanner has read.
+  virtual const Containers& containers() const = 0;
+};
+
 class Cursor {
  public:
-  // `validated` must be exactly one complete value as the scanner accepted it, and `containers`
-  // what the scanner learnt about its arrays and objects.
-  Cursor(std::string_view validated, const Containers& containers)
-      : p_(validated.data()), end_(validated.data() + validated.size()), containers_(containers) {}
+  explicit Cursor(Source& source) : source_(source) { refresh(0); }
 
-  // Returns where the cursor stands: nothing before it is read again.
-  const char* position() const { return p_; }
+  // Whether the cursor stopped because the value could not be read to its end. It then reads
+  // nothing more: peek() gives kNull, nextMember() and nextElement() give false.
+  bool stopped() const { return stopped_; }
 
   // Returns the kind of the value that starts at the cursor.
   Kind peek();
 
-  // Consumes a string; returns the bytes between its quotes, escapes untouched.
+  // Consumes a string; returns the bytes between its quotes, escapes untouched. The view lasts
+  // until the cursor next moves.
   std::string_view string();
   // Consumes a string; stores its text in `out` (escapes replaced, invalid UTF-8 bytes made
   // U+FFFD). `scratch` is working room that the next call may reuse.
   void text(std::string& out, std::string& scratch);
-  // Consumes a number; returns its text as written.
+  // Consumes a number; returns its text as written, a view that lasts until the cursor next moves.
   std::string_view number();
-  // Consumes any value; returns its text as written.
-  std::string_view raw();
   // Consumes any value.
   void skip();
 
   // Consumes the '{' of an object or the '[' of an array.
   void enter() {
-    skipWhitespace();
+    if (!awaitToken()) return;
     ++p_;
     ++container_;
   }
   // Moves to the next member of the object entered last: returns false (consuming the '}') when
-  // there is none; else consumes the key and the colon, returns the key's raw bytes in `key` and
-  // sets `escaped` when they hold an escape.
+  // there is none; else consumes the key and the colon, returns the key's raw bytes in `key` (a
+  // view that lasts until the cursor next moves) and sets `escaped` when they hold an escape.
   bool nextMember(std::string_view& key, bool& escaped);
   // Moves to the next element of the array entered last: returns false (consuming the ']') when
   // there is none.
   bool nextElement();
 
  private:
+  // Moves past whitespace and makes sure the token there has been validated whole; false when it
+  // never will be. The bytes from offset `keep_at` of the value on stay held.
+  static constexpr std::size_t kKeepFromHere = SIZE_MAX;
+  bool awaitToken(std::size_t keep_at = kKeepFromHere);
+  // The same for the whole value at the cursor: an array or object up to its closing byte.
+  bool awaitValue();
+  // Asks the source for more, keeping the bytes from offset `keep_at` on; false when none will
+  // come.
+  bool fetch(std::size_t keep_at);
+  std::size_t offsetOf(const char* p) const;
+  // Takes the source's bytes afresh; the cursor stands at offset `at` of the value.
+  void refresh(std::size_t at);
+  bool isClosed(std::size_t container) const {
+    const Containers& all = source_.containers();
+    return container < all.size() && all[container].length != kStillOpen;
+  }
+
   void skipWhitespace();
   void skipString();
   void skipContainer();
   void skipScalar();
 
-  const char* p_;
-  const char* end_;
-  const Containers& containers_;
-  std::size_t container_ = 0;  // the entry of the next array or object in containers_
+  Source& source_;
+  const char* begin_ = nullptr;  // the first byte held: offset origin_ of the value
+  std::size_t origin_ = 0;
+  const char* p_ = nullptr;
+  const char* end_ = nullptr;      // after the last byte held
+  const char* settled_ = nullptr;  // every token before it is valid and whole
+  std::size_t container_ = 0;      // the entry of the next array or object in the containers
+  bool stopped_ = false;
 };
 
 }  // namespace json

@@ -122,16 +122,17 @@ Status Scanner::complete(std::size_t end) {
 }
 
 const char* Scanner::complete(const char* closing) {
-  complete(static_cast<std::size_t>(closing + 1 - base_));
+  complete(offsetOf(closing + 1));
   return closing + 1;
 }
 
 // Flattened: the per-state steps are small functions for the reader, one loop for the machine.
-[[gnu::flatten]] Status Scanner::scan(std::string_view text) {
+[[gnu::flatten]] Status Scanner::scan(std::string_view text, std::size_t origin) {
   if (status_ != Status::kNeedMore) return status_;
   base_ = text.data();
+  origin_ = origin;
   const char* const end = base_ + text.size();
-  const char* p = base_ + pos_;
+  const char* p = base_ + (pos_ - origin_);
   while (p < end && status_ == Status::kNeedMore) {
     if (!stack_.empty() && isBetweenTokens(state_)) {
       p = runFast(p, end);
@@ -139,7 +140,7 @@ const char* Scanner::complete(const char* closing) {
     }
     p = step(p, end);
   }
-  pos_ = static_cast<std::size_t>(p - base_);
+  pos_ = offsetOf(p);
   return status_;
 }
 
@@ -182,7 +183,7 @@ const char* Scanner::open(const char* p) {
 const char* Scanner::close(const char* p) {
   pop(p);
   if (stack_.empty()) {
-    complete(static_cast<std::size_t>(p + 1 - base_));
+    complete(offsetOf(p + 1));
   } else {
     state_ = State::kAfterValue;
   }
@@ -194,9 +195,10 @@ const char* Scanner::beginValue(const char* p, const char* end) {
   if (p == end) return p;
   if (!started_) {
     started_ = true;
-    value_begin_ = static_cast<std::size_t>(p - base_);
+    value_begin_ = offsetOf(p);
   }
   const auto byte = static_cast<unsigned char>(*p);
+  token_begin_ = offsetOf(p);
   switch (byte) {
   case '{':
   case '[': return open(p);
@@ -227,6 +229,7 @@ const char* Scanner::beginKey(const char* p, const char* end) {
   if (p == end) return p;
   if (*p == '}' && state_ == State::kObjectFirst) return close(p);
   if (*p != '"') return failAt(p, kBeginningOfKey);
+  token_begin_ = offsetOf(p);
   string_is_key_ = true;
   state_ = State::kString;
   return p + 1;
@@ -242,7 +245,7 @@ const char* Scanner::afterKey(const char* p, const char* end) {
 
 const char* Scanner::afterValue(const char* p, const char* end) {
   if (stack_.empty()) {  // a top-level value other than an array or object ends here
-    complete(static_cast<std::size_t>(p - base_));
+    complete(offsetOf(p));
     return p;
   }
   p = skipWhitespace(p, end);
@@ -350,6 +353,13 @@ const char* Scanner::inLiteral(const char* p) {
   if (*p != word[matched_]) return failAt(p, literalContext(literal_, matched_));
   if (++matched_ == word.size()) state_ = State::kAfterValue;
   return p + 1;
+}
+
+std::size_t Scanner::settled() const {
+  if (status_ == Status::kComplete) return value_end_;
+  // Outside any array or object a value is whole only once the byte after it has been seen.
+  if (stack_.empty()) return 0;
+  return isBetweenTokens(state_) ? pos_ : token_begin_;
 }
 
 Status Scanner::finish() {

@@ -27,20 +27,27 @@ class Scanner {
  public:
   enum class Status : std::uint8_t { kNeedMore, kComplete, kFailed };
 
-  // Scans `text` from where the previous call stopped. `text` holds every byte received so
-  // far, in order (it may live at another address than before). Returns kNeedMore when every
-  // byte has been taken and the value is not complete yet.
-  Status scan(std::string_view text);
+  // Scans `text` from where the previous call stopped. `text` holds the bytes received so far,
+  // in order, from the offset `origin` on (it may live at another address than before); the
+  // bytes before `origin` are never needed again once settled() has passed them. Returns
+  // kNeedMore when every byte has been taken and the value is not complete yet.
+  Status scan(std::string_view text, std::size_t origin = 0);
 
   // Ends the scan at the end of the stream. Returns kComplete or kFailed.
   Status finish();
 
+  // The offset before which every token is whole and valid: where the token being read began,
+  // or where the scan stands between tokens; the value's end once it is complete. A top-level
+  // value other than an array or object settles nothing before it is complete.
+  std::size_t settled() const;
+
+  // Every array and object so far, in the order of their opening bytes; one still open has the
+  // length kStillOpen.
+  const Containers& containers() const { return containers_; }
+
   // The complete value lies in [valueBegin(), valueEnd()) of the text; kComplete only.
   std::size_t valueBegin() const { return value_begin_; }
   std::size_t valueEnd() const { return value_end_; }
-
-  // Every array and object of the value, in order; taken once the value is complete.
-  Containers takeContainers() { return std::move(containers_); }
 
   // The fault's message; kFailed only.
   const base::Error& error() const { return error_; }
@@ -82,15 +89,15 @@ class Scanner {
   // Opens the container whose opening byte is at p; closes the innermost one at p.
   void push(const char* p) {
     stack_.push_back(*p);
-    open_.emplace_back(containers_.size(), static_cast<std::size_t>(p - base_));
-    containers_.push_back({});
+    open_.emplace_back(containers_.size(), offsetOf(p));
+    containers_.push_back({kStillOpen, 0});
   }
   void pop(const char* p) {
     stack_.pop_back();
     const auto [index, offset] = open_.back();
     open_.pop_back();
-    const auto length = static_cast<std::size_t>(p - base_) - offset;
-    containers_[index] = {length > UINT32_MAX ? 0 : static_cast<std::uint32_t>(length),
+    const std::size_t length = offsetOf(p) - offset;
+    containers_[index] = {length >= kStillOpen ? 0 : static_cast<std::uint32_t>(length),
                           static_cast<std::uint32_t>(containers_.size() - index - 1)};
   }
 
@@ -113,8 +120,15 @@ class Scanner {
   const char* inExponentStart(const char* p);
   const char* inLiteral(const char* p);
 
+  // The offset in the whole value of the byte at p, a byte of the current scan() call's text.
+  std::size_t offsetOf(const char* p) const {
+    return origin_ + static_cast<std::size_t>(p - base_);
+  }
+
   const char* base_ = nullptr;  // the text of the current scan() call
+  std::size_t origin_ = 0;      // the offset of its first byte
   std::size_t pos_ = 0;
+  std::size_t token_begin_ = 0;  // where the token that the byte state machine reads began
   std::size_t value_begin_ = 0;
   std::size_t value_end_ = 0;
   State state_{};

@@ -82,7 +82,7 @@ TEST(Scanner, RecordsEveryContainerWhateverTheChunks) {
     }
     ASSERT_EQ(status, Scanner::Status::kComplete);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> got;
-    for (const Container& c : scanner.takeContainers()) got.emplace_back(c.length, c.inner);
+    for (const Container& c : scanner.containers()) got.emplace_back(c.length, c.inner);
     EXPECT_EQ(got, want);
   }
 }
