@@ -124,6 +124,8 @@ constexpr Case kReadingCases[] = {
     {"null 3", "[nulx]", "error: invalid character 'x' in literal null (expecting 'l')"},
     {"syntax beats a date-time failure", R"({"items":[{"created_at":5}],})",
      "error: invalid character '}' looking for beginning of object key string"},
+    {"fault inside a skipped member", R"({"x":[1, 2\], "total_count":1})",
+     "error: invalid character '\\\\' after array element"},
     {"syntax beats a mismatch", R"({"total_count":"x",]})",
      "error: invalid character ']' looking for beginning of object key string"},
 };

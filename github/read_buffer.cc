@@ -6,10 +6,17 @@
 namespace github {
 namespace {
 
+#if defined(ISSUE_REPORT_SMALL_READ_BUFFER)
+// For the sanitizer and fuzzing builds: short inputs drop, move and grow the buffer too (its
+// capacity is still whole pages).
+constexpr std::size_t kMinRead = 16;
+constexpr std::size_t kFirstCapacity = 64;
+#else
 // Each read is offered at least this much room.
 constexpr std::size_t kMinRead = std::size_t{64} * 1024;
 // The first capacity: room for several issues of a typical answer, small enough to stay in cache.
 constexpr std::size_t kFirstCapacity = std::size_t{256} * 1024;
+#endif
 
 }  // namespace
 

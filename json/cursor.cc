@@ -41,6 +41,7 @@ bool Cursor::fetch(std::size_t keep_at) {
 }
 
 bool Cursor::awaitToken(std::size_t keep_at) {
+  if (stopped_) return false;  // the value stays unread from where reading failed
   for (;;) {
     skipWhitespace();
     if (p_ < settled_) return true;
