@@ -33,19 +33,20 @@ std::size_t Cursor::offsetOf(const char* p) const {
 bool Cursor::fetch(std::size_t keep_at) {
   const std::size_t at = offsetOf(p_);
   if (stopped_ || !source_.more(begin_ + (keep_at - origin_))) {
+    // The value stays unread from here, and the bytes may have moved: the cursor holds none.
     stopped_ = true;
+    begin_ = p_ = end_ = settled_ = nullptr;
     return false;
   }
   refresh(at);
   return true;
 }
 
-bool Cursor::awaitToken(std::size_t keep_at) {
-  if (stopped_) return false;  // the value stays unread from where reading failed
+bool Cursor::awaitMore(std::size_t keep_at) {
   for (;;) {
+    if (!fetch(keep_at == kKeepFromHere ? offsetOf(p_) : keep_at)) return false;
     skipWhitespace();
     if (p_ < settled_) return true;
-    if (!fetch(keep_at == kKeepFromHere ? offsetOf(p_) : keep_at)) return false;
   }
 }
 
@@ -56,10 +57,6 @@ bool Cursor::awaitValue() {
     if (!fetch(offsetOf(p_))) return false;
   }
   return true;
-}
-
-void Cursor::skipWhitespace() {
-  while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
 }
 
 Kind Cursor::peek() {

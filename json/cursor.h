@@ -83,7 +83,11 @@ class Cursor {
   // Moves past whitespace and makes sure the token there has been validated whole; false when it
   // never will be. The bytes from offset `keep_at` of the value on stay held.
   static constexpr std::size_t kKeepFromHere = SIZE_MAX;
-  bool awaitToken(std::size_t keep_at = kKeepFromHere);
+  bool awaitToken(std::size_t keep_at = kKeepFromHere) {
+    skipWhitespace();
+    return p_ < settled_ || awaitMore(keep_at);
+  }
+  bool awaitMore(std::size_t keep_at);
   // The same for the whole value at the cursor: an array or object up to its closing byte.
   bool awaitValue();
   // Asks the source for more, keeping the bytes from offset `keep_at` on; false when none will
@@ -97,7 +101,9 @@ class Cursor {
     return container < all.size() && all[container].length != kStillOpen;
   }
 
-  void skipWhitespace();
+  void skipWhitespace() {
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
   void skipString();
   void skipContainer();
   void skipScalar();
