@@ -1,4 +1,4 @@
-// What the scanner learns about each array and object, for the storing pass to skip them whole.
+// What the scanner learns about each array and object, for the cursor to skip them whole.
 #ifndef ISSUE_REPORT_JSON_CONTAINERS_H_
 #define ISSUE_REPORT_JSON_CONTAINERS_H_
 
