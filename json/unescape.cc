@@ -12,8 +12,11 @@ namespace {
 constexpr char32_t kHighSurrogateFirst = 0xD800;
 constexpr char32_t kLowSurrogateFirst = 0xDC00;
 constexpr char32_t kSurrogateLast = 0xDFFF;
-// Bytes of room kept after the text written so far: a whole block may be stored there at once.
+// Bytes of room kept after the text written so far: a whole block may be stored there at once,
+// or a block short of a special byte and then a run of specials.
 constexpr std::size_t kRoomAhead = 64;
+constexpr int kRunLimit = 8;
+static_assert(16 + 4 * kRunLimit <= kRoomAhead);
 
 char32_t hexValue(char digit) {
   if (digit <= '9') return static_cast<char32_t>(digit - '0');
@@ -152,14 +155,17 @@ const char* unescapeString(const char* p, const char* end, std::string& out, std
       text.advance(written);
       continue;
     }
-    if (p == end || *p == '"') {
-      text.advance(written);
-      break;
+    // Short of a whole block, the copy stops only at a special byte or the end. Specials that
+    // follow one another (an escaped line break, a word of non-ASCII text) are taken here, up to
+    // kRunLimit of them; each writes at most four bytes.
+    for (int taken = 0; taken < kRunLimit && p != end && *p != '"' &&
+                        simd::isQuoteBackslashOrNonAscii(*p);
+         ++taken) {
+      p += *p == '\\' ? writeEscape(p, end, at + written, written)
+                      : writeNonAscii(p, end, at + written, written);
     }
-    // Short of a whole block, the copy stops only at a special byte or the end.
-    p += *p == '\\' ? writeEscape(p, end, at + written, written)
-                    : writeNonAscii(p, end, at + written, written);
     text.advance(written);
+    if (p == end || *p == '"') break;
   }
   length = text.length();
   return p;
