@@ -158,8 +158,8 @@ const char* unescapeString(const char* p, const char* end, std::string& out, std
     // Short of a whole block, the copy stops only at a special byte or the end. Specials that
     // follow one another (an escaped line break, a word of non-ASCII text) are taken here, up to
     // kRunLimit of them; each writes at most four bytes.
-    for (int taken = 0; taken < kRunLimit && p != end && *p != '"' &&
-                        simd::isQuoteBackslashOrNonAscii(*p);
+    for (int taken = 0;
+         taken < kRunLimit && p != end && *p != '"' && simd::isQuoteBackslashOrNonAscii(*p);
          ++taken) {
       p += *p == '\\' ? writeEscape(p, end, at + written, written)
                       : writeNonAscii(p, end, at + written, written);
