@@ -1,10 +1,16 @@
 // What both HTTPS clients (curl's and WinHTTP's) share: the request limit, the User-Agent, which
-// statuses redirect, and reading header values.
+// statuses redirect, reading header values, and the response handed out.
 #ifndef ISSUE_REPORT_NET_CLIENT_RULES_H_
 #define ISSUE_REPORT_NET_CLIENT_RULES_H_
 
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
+
+#include "net/gzip_body.h"
+#include "net/https_client.h"
 
 namespace net {
 
@@ -26,6 +32,20 @@ inline std::string_view trimBlanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
+}
+
+// The response of a finished exchange: its status, and its body read through `ExchangeBody`
+// over the exchange, with gzip undone where the server sent it so.
+template <typename ExchangeBody, typename Exchange>
+Response responseOf(std::unique_ptr<Exchange> exchange) {
+  Response response;
+  response.status = exchange->status();
+  response.status_text = exchange->statusText();
+  const bool gzip = exchange->gzip();
+  std::string url = exchange->url();
+  response.body = std::make_unique<ExchangeBody>(std::move(exchange));
+  if (gzip) response.body = makeGzipBody(std::move(response.body), std::move(url));
+  return response;
 }
 
 }  // namespace net

@@ -16,7 +16,6 @@
 
 #include "base/quote.h"
 #include "net/client_rules.h"
-#include "net/gzip_body.h"
 #include "net/proxy.h"
 #include "net/request_url.h"
 #include "net/root_store.h"
@@ -417,7 +416,7 @@ class CurlClient final : public HttpsClient {
       }
       const std::string location = exchange->location();
       if (!isRedirect(exchange->status()) || location.empty())
-        return responseOf(std::move(exchange));
+        return responseOf<CurlBody>(std::move(exchange));
       exchange->close();
       if (sent == kMaxRequests) {
         return base::Error{"Get " + base::quote(location) + ": stopped after 10 redirects"};
@@ -441,17 +440,6 @@ class CurlClient final : public HttpsClient {
     // undone by us (gzip_body.cc), so that a cut or inflating stream is ours to judge.
     headers_ = curl_slist_append(nullptr, "Accept:");
     if (headers_ != nullptr) headers_ = curl_slist_append(headers_, "Accept-Encoding: gzip");
-  }
-
-  static Response responseOf(std::unique_ptr<Exchange> exchange) {
-    Response response;
-    response.status = exchange->status();
-    response.status_text = exchange->statusText();
-    const bool gzip = exchange->gzip();
-    std::string url = exchange->url();
-    response.body = std::make_unique<CurlBody>(std::move(exchange));
-    if (gzip) response.body = makeGzipBody(std::move(response.body), std::move(url));
-    return response;
   }
 
   // Sets the proxy of `request` by the environment's rules, handed to curl explicitly so that

@@ -16,7 +16,6 @@
 
 #include "base/quote.h"
 #include "net/client_rules.h"
-#include "net/gzip_body.h"
 #include "net/https_client.h"
 #include "net/proxy.h"
 #include "net/request_url.h"
@@ -347,7 +346,8 @@ class WinHttpClient final : public HttpsClient {
       }
       const int status = exchange->status();
       const std::string location = exchange->location();
-      if (!isRedirect(status) || location.empty()) return responseOf(std::move(exchange));
+      if (!isRedirect(status) || location.empty())
+        return responseOf<WinHttpBody>(std::move(exchange));
       exchange->close();
       if (sent == kMaxRequests) return getError(location, "stopped after 10 redirects");
       request = redirected(*request, location);
@@ -412,17 +412,6 @@ class WinHttpClient final : public HttpsClient {
     const bool downgrade = previous.origin.https && !next->origin.https;
     if (!downgrade) next->referer = previous.url.substr(0, previous.url.find('#'));
     return next;
-  }
-
-  static Response responseOf(std::unique_ptr<Exchange> exchange) {
-    Response response;
-    response.status = exchange->status();
-    response.status_text = exchange->statusText();
-    const bool gzip = exchange->gzip();
-    std::string url = exchange->url();
-    response.body = std::make_unique<WinHttpBody>(std::move(exchange));
-    if (gzip) response.body = makeGzipBody(std::move(response.body), std::move(url));
-    return response;
   }
 
   std::map<std::string, Handle> sessions_;
