@@ -302,18 +302,25 @@ class Exchange {
       text = cause;
     } else if (!own_cause_.empty()) {
       text = own_cause_;
+    } else if (headCut()) {
+      text = kHeadCut;
     } else if (error_text_[0] != '\0') {
       text = error_text_;
     } else if (result_ == CURLE_OUT_OF_MEMORY && !head_done_) {
       text = kHeadTooLarge;
-    } else if (result_ == CURLE_PARTIAL_FILE && !head_done_) {
-      text = kHeadCut;
     } else if (result_ != CURLE_OK) {
       text = curl_easy_strerror(result_);
     } else {
       text = "the server sent no response";
     }
     return base::Error{"Get " + base::quote(url_) + ": " + text};
+  }
+
+  // A response that ends before its head is whole reaches curl as an empty reply, or over
+  // HTTP/2 also as a stream not closed cleanly (the server closed it, or the HTTP/2 layer refused
+  // the head: a field too large, say); what the user needs to know is that no whole head came.
+  bool headCut() const {
+    return !head_done_ && (result_ == CURLE_GOT_NOTHING || result_ == CURLE_PARTIAL_FILE);
   }
 
   // curl's callbacks run inside C code, which an exception must not cross: running out of

@@ -93,11 +93,12 @@ function withSystemRoots(dir, file, args) {
   };
 }
 
-// Resolves to null when runProgram's `hosts` option works here, else to the reason why not.
-async function hostsUnavailable(hosts) {
+// Resolves to null when `wrap` (withHosts or withSystemRoots, given the file and args to run) can
+// run a program here, else to why not: `what` cannot be made, and what the attempt said.
+async function wrapperUnavailable(what, wrap) {
   let wrapped;
   try {
-    wrapped = withHosts(hosts, '/bin/true', []);
+    wrapped = wrap('/bin/true', []);
   } catch (err) {
     return err.message;
   }
@@ -105,9 +106,26 @@ async function hostsUnavailable(hosts) {
       {env: {}, encoding: 'latin1', timeout: kRunTimeoutMs});
   wrapped.cleanUp();
   if (result.status === 0) return null;
-  return 'a mount namespace with its own /etc/hosts cannot be made here ' +
+  return `${what} cannot be made here ` +
     `(status ${result.status}${result.error ? `, ${result.error.message}` : ''}` +
     `${result.stderr ? `: ${result.stderr.trim()}` : ''})`;
+}
+
+// Resolves to null when runProgram's `hosts` option works here, else to the reason why not.
+function hostsUnavailable(hosts) {
+  return wrapperUnavailable('a mount namespace with its own /etc/hosts',
+      (file, args) => withHosts(hosts, file, args));
+}
+
+// Resolves to null when runProgram's `systemRoots` option works here, else to the reason why not.
+async function systemRootsUnavailable() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'issue-report-roots-'));
+  try {
+    return await wrapperUnavailable('a mount namespace with its own /etc/ssl/certs',
+        (file, args) => withSystemRoots(dir, file, args));
+  } finally {
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
 }
 
 // Runs the binary with the given words and exactly the given environment (plus the sanitizer
@@ -217,7 +235,7 @@ const kEmptyAnswer = {total_count: 0, incomplete_results: false, items: []};
 const kEmptyReport = kReportHead(0) + kReportTail;
 
 module.exports = {
-  kRepoRoot, kBinary, kPrefix, useStandIn, runProgram, runThrough, hostsUnavailable, fatalMessage,
-  assertSuccess, urlLine, findProgram,
+  kRepoRoot, kBinary, kPrefix, useStandIn, runProgram, runThrough, hostsUnavailable,
+  systemRootsUnavailable, fatalMessage, assertSuccess, urlLine, findProgram,
   kOneIssueAnswer, kOneIssueReport, kEmptyAnswer, kEmptyReport, kReportHead, kReportTail,
 };

@@ -305,8 +305,8 @@ describe('a header line of 1 MB', () => {
   const cases = [
     {name: 'http/1.1', scenario: {alpn: 'http/1.1', json: kOneIssueAnswer, headers},
       expected: `Get "${kURL}": the response head is larger than 100 KiB, or memory ran out`},
-    {name: 'h2 from node:http2', scenario: {alpn: 'h2', h2: 'node', json: kOneIssueAnswer,
-      headers}, expected: `Get "${kURL}": the response ended before its head was complete`},
+    {name: 'h2', scenario: {alpn: 'h2', json: kOneIssueAnswer, headers},
+      expected: `Get "${kURL}": the response ended before its head was complete`},
   ];
   for (const c of cases) {
     test(c.name, (t) => checkRun(t, c.scenario, c.expected));

@@ -10,8 +10,8 @@ const os = require('node:os');
 const path = require('node:path');
 const {describe, test} = require('node:test');
 
-const {useStandIn, runProgram, fatalMessage, assertSuccess, urlLine, kPrefix, kOneIssueAnswer,
-  kOneIssueReport} = require('./harness.js');
+const {useStandIn, runProgram, systemRootsUnavailable, fatalMessage, assertSuccess, urlLine,
+  kPrefix, kOneIssueAnswer, kOneIssueReport} = require('./harness.js');
 
 const shared = useStandIn();
 
@@ -70,16 +70,17 @@ describe('root certificates', () => {
   ];
   for (const c of systemCases) {
     test(c.name, async (t) => {
+      const reason = await systemRootsUnavailable();
+      if (reason !== null) {
+        t.skip(reason);
+        return;
+      }
       const {standin} = shared;
       const dir = c.store(standin);
       try {
         standin.serve({json: kOneIssueAnswer});
         const result = await runProgram(['x'], {HTTPS_PROXY: standin.proxyUrl},
             {systemRoots: dir});
-        if (result.status === 97) {
-          t.skip('a mount namespace with its own /etc/ssl/certs cannot be made here');
-          return;
-        }
         assertSuccess(result, urlLine('x') + kOneIssueReport);
       } finally {
         fs.rmSync(dir, {recursive: true, force: true});

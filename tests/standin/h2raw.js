@@ -251,9 +251,16 @@ function serveRawH2(socket, onRequest) {
     const s = {window: initialWindow, pending: [], drained: []};
     streams.set(id, s);
     return {
+      // A header block larger than the peer's frame limit goes on in CONTINUATION frames.
       respond(fields, endStream) {
-        send(frame(kFrame.HEADERS, kFlag.END_HEADERS | (endStream ? kFlag.END_STREAM : 0), id,
-            encodeFields(fields)));
+        const block = encodeFields(fields);
+        for (let at = 0; at === 0 || at < block.length; at += maxFrame) {
+          const last = at + maxFrame >= block.length;
+          const type = at === 0 ? kFrame.HEADERS : kFrame.CONTINUATION;
+          const flags = (last ? kFlag.END_HEADERS : 0) |
+            (at === 0 && endStream ? kFlag.END_STREAM : 0);
+          send(frame(type, flags, id, block.subarray(at, at + maxFrame)));
+        }
       },
       write(data, callback) {
         s.pending.push([data, false]);

@@ -15,8 +15,9 @@ let client;
 
 before(async () => {
   standin = await start();
-  client = http2.connect(`https://localhost:${standin.tlsPort}`,
-      {ca: fs.readFileSync(standin.caFile)});
+  // An address, not a name: a name may resolve to the other family, where nothing listens.
+  client = http2.connect(`https://127.0.0.1:${standin.tlsPort}`,
+      {ca: fs.readFileSync(standin.caFile), servername: 'localhost'});
 });
 
 after(async () => {

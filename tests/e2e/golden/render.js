@@ -153,9 +153,15 @@ function storedInteger(value) {
   return BigInt(value);
 }
 
+// Whether a string holds no lone surrogate, so that it has a UTF-8 form: encoding turns a lone
+// one into U+FFFD, and the text then differs when decoded again.
+function isWellFormed(value) {
+  return Buffer.from(value, 'utf8').toString('utf8') === value;
+}
+
 function storedText(value) {
   if (value === undefined || value === null) return Buffer.alloc(0);
-  if (typeof value !== 'string' || !value.isWellFormed()) {
+  if (typeof value !== 'string' || !isWellFormed(value)) {
     throw new Error(`not a text this reader keeps: ${JSON.stringify(value)}`);
   }
   return Buffer.from(value, 'utf8');
