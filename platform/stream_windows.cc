@@ -8,7 +8,9 @@
 namespace platform {
 
 base::Result<void> FileOutputStream::write(std::string_view bytes) {
-  if (file_ == nullptr || file_ == INVALID_HANDLE_VALUE) return base::Error{"invalid argument"};
+  // A process without the stream (a detached one) has a null handle, which WriteFile refuses
+  // with the system's own reason.
+  if (file_ == INVALID_HANDLE_VALUE) return base::Error{"invalid argument"};
   while (!bytes.empty()) {
     const auto chunk =
         static_cast<DWORD>(std::min<std::size_t>(bytes.size(), std::numeric_limits<DWORD>::max()));

@@ -44,12 +44,14 @@ TEST(FileOutputStream, ClosedPipeIsAWriteFailure) {
 }
 
 TEST(FileOutputStream, MissingHandle) {
-  for (const HANDLE missing : {INVALID_HANDLE_VALUE, HANDLE{nullptr}}) {
-    FileOutputStream stream(missing, "/dev/stdout");
-    const base::Result<void> written = stream.write("x");
-    ASSERT_FALSE(written);
-    EXPECT_EQ(written.error().message, "invalid argument");
-  }
+  const base::Result<void> invalid =
+      FileOutputStream(INVALID_HANDLE_VALUE, "/dev/stdout").write("x");
+  ASSERT_FALSE(invalid);
+  EXPECT_EQ(invalid.error().message, "invalid argument");
+  // What a detached process has: a handle whose write fails.
+  const base::Result<void> null = FileOutputStream(nullptr, "/dev/stdout").write("x");
+  ASSERT_FALSE(null);
+  EXPECT_EQ(null.error().message, "write /dev/stdout: " + systemErrorText(ERROR_INVALID_HANDLE));
 }
 
 TEST(SystemErrorText, SystemMessageWithoutLineEnd) {

@@ -31,7 +31,10 @@ std::optional<std::string> formatMessage(HMODULE module, DWORD code, DWORD langu
 
 std::string windowsErrorText(unsigned long code, const wchar_t* module_name) {
   const HMODULE module = module_name == nullptr ? nullptr : ::GetModuleHandleW(module_name);
-  for (const DWORD language : {DWORD{MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)}, DWORD{0}}) {
+  // US English, else the system's default language; not language 0, whose search would try the
+  // thread's and the user's languages before the system's.
+  for (const DWORD language :
+       {DWORD{MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)}, DWORD{::GetSystemDefaultLangID()}}) {
     if (std::optional<std::string> text = formatMessage(module, code, language)) return *text;
   }
   return "winapi error #" + std::to_string(code);
