@@ -37,14 +37,26 @@ class GzipBody final : public Body {
         stream_.next_in = reinterpret_cast<Bytef*>(input_.data());
         stream_.avail_in = static_cast<uInt>(*got);
       }
+      if (between_members_) {
+        if (stream_.avail_in == 0) {
+          if (!input_ended_) continue;
+          ended_ = true;
+          return std::size_t{0};
+        }
+        if (::inflateReset(&stream_) != Z_OK) return failure("cannot set up gzip decoding");
+        between_members_ = false;
+      }
       const std::size_t room = std::min<std::size_t>(into.size(), std::numeric_limits<uInt>::max());
       stream_.next_out = reinterpret_cast<Bytef*>(into.data());
       stream_.avail_out = static_cast<uInt>(room);
       const int code = ::inflate(&stream_, Z_NO_FLUSH);
       const std::size_t produced = room - stream_.avail_out;
+      // Gzip data is a series of members, each ending with its own checksum; the body ends
+      // where the input does after one of them.
       if (code == Z_STREAM_END) {
-        ended_ = true;
-        return produced;
+        between_members_ = true;
+        if (produced > 0) return produced;
+        continue;
       }
       if (code != Z_OK && code != Z_BUF_ERROR) {
         // What came out before the fault is handed over first: the reader may need no more.
@@ -70,6 +82,7 @@ class GzipBody final : public Body {
   std::array<char, std::size_t{64} * 1024> input_{};
   bool ready_ = false;
   bool input_ended_ = false;
+  bool between_members_ = false;
   bool ended_ = false;
   bool corrupt_ = false;
 };

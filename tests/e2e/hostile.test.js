@@ -141,6 +141,14 @@ describe('corrupt gzip bodies', () => {
       expected: GET_FAILURE},
     {name: 'http/1.1, compressed data with bytes flipped',
       scenario: {...gzip(flipped), alpn: 'http/1.1'}, expected: GET_FAILURE},
+    // A gzip body may be a series of members; the value goes on into the second one.
+    {name: 'the answer in two gzip members',
+      scenario: gzip(Buffer.concat([zlib.gzipSync(kAnswer.slice(0, 100)),
+        zlib.gzipSync(kAnswer.slice(100))])), expected: REPORT},
+    {name: 'the answer in two gzip members, the second corrupt',
+      scenario: gzip(Buffer.concat([zlib.gzipSync(kAnswer.slice(0, 100)),
+        Buffer.from('not gzip at all')])),
+      expected: `Get "${kURL}": gzip data is corrupt`},
     // The checksum follows the value, and reading has stopped before it.
     {name: 'a wrong checksum after the whole value',
       scenario: gzip(Buffer.concat([kGzipAnswer.subarray(0, -8), Buffer.alloc(8)])),
