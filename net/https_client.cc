@@ -16,6 +16,7 @@
 
 #include "base/quote.h"
 #include "net/client_rules.h"
+#include "net/content_length.h"
 #include "net/proxy.h"
 #include "net/request_url.h"
 #include "net/root_store.h"
@@ -40,7 +41,7 @@ constexpr const char* kOutOfMemory = "out of memory";
 // curl keeps a response head in a buffer of at most 100 KiB and reports a head beyond it as running
 // out of memory, without a word of its own: say which of the two it may be.
 constexpr const char* kHeadTooLarge = "the response head is larger than 100 KiB, or memory ran out";
-// Over HTTP/2 curl calls a stream that ended before its head a partial file.
+// A response that ended before its head was whole: see headCut().
 constexpr const char* kHeadCut = "the response ended before its head was complete";
 
 // The next request of a GET: the first one, or one that a redirect asks for.
@@ -328,7 +329,7 @@ class Exchange {
   static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* self) {
     auto* exchange = static_cast<Exchange*>(self);
     try {
-      exchange->takeHeaderLine(trimLineEnd({data, size * count}));
+      if (!exchange->takeHeaderLine(trimLineEnd({data, size * count}))) return 0;
     } catch (const std::bad_alloc&) {
       exchange->own_cause_ = kOutOfMemory;
       return 0;
@@ -347,20 +348,32 @@ class Exchange {
     return size * count;
   }
 
-  void takeHeaderLine(std::string_view line) {
+  // Returns false, with the cause, when the transfer must end: the head frames no body.
+  bool takeHeaderLine(std::string_view line) {
     constexpr std::string_view kLocation = "location:";
     constexpr std::string_view kContentEncoding = "content-encoding:";
+    constexpr std::string_view kContentLength = "content-length:";
     if (startsWith(line, "HTTP/")) {
       status_line_ = line;
       location_.clear();
       gzip_ = false;
+      content_length_ = ContentLength();
+    } else if (equalsIgnoringCase(line.substr(0, kContentLength.size()), kContentLength)) {
+      content_length_.add(line.substr(kContentLength.size()));
     } else if (equalsIgnoringCase(line.substr(0, kLocation.size()), kLocation)) {
       location_ = trimBlanks(line.substr(kLocation.size()));
     } else if (equalsIgnoringCase(line.substr(0, kContentEncoding.size()), kContentEncoding)) {
       gzip_ = equalsIgnoringCase(trimBlanks(line.substr(kContentEncoding.size())), "gzip");
     } else if (line.empty() && !startsWith(statusTextOfLine(status_line_), "1")) {
-      head_done_ = true;  // the end of a final head; an informational one goes on
+      // The end of a final head; an informational one goes on. curl would take the last of
+      // several lengths, or the digits before a fault, and read a body framed by a guess.
+      if (content_length_.fault() != nullptr) {
+        own_cause_ = content_length_.fault();
+        return false;
+      }
+      head_done_ = true;
     }
+    return true;
   }
 
   CURLM* multi_;
@@ -370,6 +383,7 @@ class Exchange {
   std::string curl_proxy_;
   std::string location_;
   bool gzip_ = false;
+  ContentLength content_length_;
   Clock::time_point started_at_;
   std::optional<Clock::time_point> connected_at_;
   std::vector<curl_socket_t> sockets_;  // opened for this request; curl closes them

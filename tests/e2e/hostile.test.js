@@ -321,6 +321,25 @@ describe('a header line of 1 MB', () => {
   }
 });
 
+describe('body lengths that frame nothing', () => {
+  // The answer holds 229 bytes or more, so that any of the lengths below would cut it or wait.
+  const response = (lengths) => 'HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n' +
+    lengths.map((length) => `Content-Length: ${length}\r\n`).join('') + `\r\n${kAnswer}`;
+  const differ = `Get "${kURL}": the response's Content-Length values differ`;
+  const notALength = `Get "${kURL}": the response's Content-Length is not a length in bytes`;
+  const cases = [
+    {name: 'two fields with different lengths', lengths: [kAnswer.length, 229], expected: differ},
+    {name: 'one field listing different lengths', lengths: [`${kAnswer.length}, 229`],
+      expected: differ},
+    {name: 'digits and then a letter', lengths: ['229x'], expected: notALength},
+    {name: 'a hundred digits', lengths: ['9'.repeat(100)], expected: notALength},
+    {name: 'the same length twice', lengths: [kAnswer.length, kAnswer.length], expected: REPORT},
+  ];
+  for (const c of cases) {
+    test(c.name, (t) => checkRun(t, {alpn: 'http/1.1', raw: response(c.lengths)}, c.expected));
+  }
+});
+
 describe('status lines', () => {
   const response = (line, body) => `${line}\r\nContent-Type: application/json\r\n` +
     `Content-Length: ${body.length}\r\n\r\n${body}`;
