@@ -195,6 +195,8 @@ class Exchange {
     curl_easy_setopt(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     configureCertificates();
     curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, error_text_);
+    curl_easy_setopt(easy_, CURLOPT_SSL_CTX_FUNCTION, &Exchange::onHandshakeBegins);
+    curl_easy_setopt(easy_, CURLOPT_SSL_CTX_DATA, this);
     curl_easy_setopt(easy_, CURLOPT_OPENSOCKETFUNCTION, &Exchange::onOpenSocket);
     curl_easy_setopt(easy_, CURLOPT_OPENSOCKETDATA, this);
     curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Exchange::onHeader);
@@ -269,10 +271,17 @@ class Exchange {
     if (!connected_at_) {
       return now - started_at_ > kConnectLimit ? "connection timed out after 30 seconds" : nullptr;
     }
-    const bool tls = startsWith(request_.location, "https:");
-    return tls && now - *connected_at_ > kHandshakeLimit
+    // No limit while a proxy has not yet answered CONNECT: no handshake has begun.
+    return handshake_began_at_ && now - *handshake_began_at_ > kHandshakeLimit
                ? "TLS handshake timed out after 10 seconds"
                : nullptr;
+  }
+
+  // curl asks for the TLS settings of a connection just before its handshake: with a proxy
+  // tunnel, once the proxy has answered CONNECT (and before the https proxy's own handshake).
+  static CURLcode onHandshakeBegins(CURL* /*easy*/, void* /*tls_context*/, void* self) {
+    static_cast<Exchange*>(self)->handshake_began_at_ = Clock::now();
+    return CURLE_OK;
   }
 
   bool anySocketConnected() const {
@@ -386,6 +395,7 @@ class Exchange {
   ContentLength content_length_;
   Clock::time_point started_at_;
   std::optional<Clock::time_point> connected_at_;
+  std::optional<Clock::time_point> handshake_began_at_;
   std::vector<curl_socket_t> sockets_;  // opened for this request; curl closes them
   std::optional<std::string> ca_file_, ca_dir_;
   char error_text_[CURL_ERROR_SIZE] = {};  // curl's words for a failure

@@ -192,6 +192,16 @@ describe('waiting', () => {
     assert.deepEqual(standin.requests, []);
   });
 
+  // Longer than the handshake limit, so that it shows the limit begins with the handshake, not
+  // with the connection to the proxy.
+  test('a proxy that answers CONNECT after a delay is waited for', {timeout: 60000}, async (t) => {
+    const {standin} = shared;
+    standin.serve({alpn: 'http/1.1', json: kEmptyAnswer, connectDelayMs: 12000});
+    const result = await run(t, ['x'], {HTTPS_PROXY: standin.proxyUrl}, false, {timeoutMs: 30000});
+    assertSuccess(result, urlLine('x') + kEmptyReport);
+    assert.equal(standin.requests.length, 1);
+  });
+
   // Longer than the handshake limit, so that it shows the limit ends with the handshake.
   test('a response head that comes after a delay is waited for', {timeout: 60000}, async (t) => {
     const {standin} = shared;

@@ -37,6 +37,7 @@
 //             field)
 //   tunnel    'silent': the proxy answers CONNECT, then never answers the TLS handshake
 //   connectResponse  raw bytes the HTTP proxy answers every CONNECT with, instead of tunnelling
+//   connectDelayMs  wait before the HTTP proxy answers a CONNECT
 //   certificate  'wrong-host' | 'expired' | 'self-signed' | 'untrusted-ca': the certificate the TLS
 //             port presents instead of its own: one for another name (wrong.example) from the test
 //             CA, one for the right names whose validity ended in 2020, a self-signed one for the
@@ -540,10 +541,12 @@ class StandIn {
         established();
         return;
       }
-      this.tunnelTo_(socket, {via: 'connect', tunnel: request.target}, () => {
+      const open = () => this.tunnelTo_(socket, {via: 'connect', tunnel: request.target}, () => {
         established();
         if (rest.length > 0) socket.unshift(rest);
       });
+      if (scenario.connectDelayMs) sleep(scenario.connectDelayMs).then(open);
+      else open();
     };
     socket.on('data', onData);
   }
