@@ -7,6 +7,33 @@ set_property(CACHE ISSUE_REPORT_CURL PROPERTY STRINGS static shared)
 set(ISSUE_REPORT_CURL_STATIC_ROOT "${PROJECT_SOURCE_DIR}/build/curl-static" CACHE PATH
     "Where tools/static-curl keeps its builds of curl, one per source version")
 
+# Windows links the same trimmed stack, cross-built by tools/windows-curl from Debian's sources of
+# curl, OpenSSL and nghttp2 (zlib is Debian's build for mingw-w64). The build is kept in a cache
+# outside the tree, so that a new build directory or clone on the machine reuses it.
+if(WIN32)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               "${PROJECT_SOURCE_DIR}/tools/windows-curl")
+  execute_process(
+    COMMAND ${PROJECT_SOURCE_DIR}/tools/windows-curl
+    OUTPUT_VARIABLE curl_prefix OUTPUT_STRIP_TRAILING_WHITESPACE
+    RESULT_VARIABLE curl_status)
+  if(NOT curl_status EQUAL 0 OR NOT EXISTS "${curl_prefix}/lib/libcurl.a")
+    message(FATAL_ERROR "tools/windows-curl could not build libcurl for Windows")
+  endif()
+  message(STATUS "libcurl for Windows: ${curl_prefix}")
+  set(ISSUE_REPORT_WINDOWS_CURL_PREFIX "${curl_prefix}" CACHE INTERNAL "")
+  find_package(ZLIB REQUIRED)
+  add_library(CURL::libcurl STATIC IMPORTED)
+  set_target_properties(CURL::libcurl PROPERTIES
+    IMPORTED_LOCATION "${curl_prefix}/lib/libcurl.a"
+    INTERFACE_INCLUDE_DIRECTORIES "${curl_prefix}/include"
+    INTERFACE_COMPILE_DEFINITIONS CURL_STATICLIB)
+  target_link_libraries(CURL::libcurl INTERFACE
+    "${curl_prefix}/lib/libnghttp2.a" "${curl_prefix}/lib/libssl.a"
+    "${curl_prefix}/lib/libcrypto.a" ZLIB::ZLIB ws2_32 crypt32 bcrypt advapi32 user32)
+  return()
+endif()
+
 if(ISSUE_REPORT_CURL STREQUAL "shared")
   find_package(CURL REQUIRED)
   find_package(ZLIB REQUIRED)

@@ -1,5 +1,5 @@
-// What both HTTPS clients (curl's and WinHTTP's) share: the request limit, the User-Agent, which
-// statuses redirect, reading header values, and the response handed out.
+// The rules of the HTTPS client's requests: the request limit, the User-Agent, which statuses
+// redirect, reading header values, and the response handed out.
 #ifndef ISSUE_REPORT_NET_CLIENT_RULES_H_
 #define ISSUE_REPORT_NET_CLIENT_RULES_H_
 

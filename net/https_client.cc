@@ -3,7 +3,6 @@
 #include "net/https_client.h"
 
 #include <curl/curl.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +19,7 @@
 #include "net/proxy.h"
 #include "net/request_url.h"
 #include "net/root_store.h"
+#include "net/socket.h"
 #include "net/status_text.h"
 
 namespace net {
@@ -211,7 +211,7 @@ class Exchange {
     ca_file_ = environment("SSL_CERT_FILE");
     ca_dir_ = environment("SSL_CERT_DIR");
     if (!ca_file_ && !ca_dir_) {
-      preferHashedSystemDirectory();
+      useSystemRoots();
       return;
     }
     // The same roots serve an https proxy.
@@ -222,6 +222,16 @@ class Exchange {
       curl_easy_setopt(easy_, option, ca_dir_ ? ca_dir_->c_str() : nullptr);
     }
   }
+
+#ifdef _WIN32
+  // Windows' own store, which curl reads into OpenSSL's for every handshake, a proxy's too.
+  void useSystemRoots() {
+    for (const CURLoption option : {CURLOPT_SSL_OPTIONS, CURLOPT_PROXY_SSL_OPTIONS}) {
+      curl_easy_setopt(easy_, option, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+    }
+  }
+#else
+  void useSystemRoots() { preferHashedSystemDirectory(); }
 
   // The system's store comes as a bundle and as a directory of the same certificates. Parsing
   // the whole bundle costs a run about 100 ms of CPU; the directory, where it has its hash names,
@@ -234,6 +244,7 @@ class Exchange {
       curl_easy_setopt(easy_, option, nullptr);
     }
   }
+#endif
 
   // Runs the transfer until `done` holds or the transfer has ended.
   void driveUntil(const std::function<bool()>& done) {
@@ -285,19 +296,13 @@ class Exchange {
   }
 
   bool anySocketConnected() const {
-    for (const curl_socket_t fd : sockets_) {
-      sockaddr_storage peer{};
-      socklen_t size = sizeof peer;
-      if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) == 0) return true;
-    }
-    return false;
+    return std::any_of(sockets_.begin(), sockets_.end(), isConnected);
   }
 
   static curl_socket_t onOpenSocket(void* self, curlsocktype /*purpose*/, curl_sockaddr* address) {
-    const curl_socket_t fd =
-        ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-    if (fd != CURL_SOCKET_BAD) static_cast<Exchange*>(self)->sockets_.push_back(fd);
-    return fd;
+    const curl_socket_t socket = openSocket(address->family, address->socktype, address->protocol);
+    if (socket != CURL_SOCKET_BAD) static_cast<Exchange*>(self)->sockets_.push_back(socket);
+    return socket;
   }
 
   void abort(const char* cause) {
@@ -396,7 +401,7 @@ class Exchange {
   Clock::time_point started_at_;
   std::optional<Clock::time_point> connected_at_;
   std::optional<Clock::time_point> handshake_began_at_;
-  std::vector<curl_socket_t> sockets_;  // opened for this request; curl closes them
+  std::vector<NativeSocket> sockets_;  // opened for this request; curl closes them
   std::optional<std::string> ca_file_, ca_dir_;
   char error_text_[CURL_ERROR_SIZE] = {};  // curl's words for a failure
   std::string own_cause_;                  // ours, where we end the transfer

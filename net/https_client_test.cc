@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace net {
@@ -26,19 +25,6 @@ TEST(HttpsClient, RefusedConnectionNamesTheURL) {
   EXPECT_TRUE(response.error().message.starts_with(prefix)) << response.error().message;
   EXPECT_GT(response.error().message.size(), prefix.size()) << "no cause";
 }
-
-#ifdef _WIN32
-TEST(HttpsClient, SocksProxyIsRefusedOnWindows) {
-  ASSERT_EQ(::_putenv_s("HTTPS_PROXY", "socks5://127.0.0.1:1080"), 0);
-  const std::unique_ptr<HttpsClient> client = makeHttpsClient();
-  const base::Result<Response> response = client->get("https://api.github.com/search/issues?q=x");
-  ::_putenv_s("HTTPS_PROXY", "");
-  ASSERT_FALSE(response);
-  EXPECT_EQ(response.error().message,
-            "Get \"https://api.github.com/search/issues?q=x\": proxy scheme \"socks5\" is not "
-            "supported by WinHTTP");
-}
-#endif
 
 }  // namespace
 }  // namespace net

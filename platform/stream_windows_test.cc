@@ -4,7 +4,6 @@
 #include <array>
 
 #include "platform/stream.h"
-#include "platform/windows_error.h"
 
 namespace platform {
 namespace {
@@ -64,13 +63,6 @@ TEST(SystemErrorText, SystemMessageWithoutLineEnd) {
 
 TEST(SystemErrorText, UnknownCode) {
   EXPECT_EQ(systemErrorText(0x2000FFFFUL), "winapi error #536936447");
-}
-
-TEST(WindowsErrorText, ModuleMessagesOrTheCode) {
-  // winhttp.dll is not loaded here: its codes then get the system's text or the number.
-  const std::string text = windowsErrorText(12002, L"winhttp.dll");
-  EXPECT_FALSE(text.empty());
-  EXPECT_NE(text.back(), '\n');
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
-#include "platform/windows_error.h"
-
+// The system's texts for its error codes on Windows.
 #include <windows.h>
 
 #include <optional>
@@ -10,14 +9,13 @@
 namespace platform {
 namespace {
 
-std::optional<std::string> formatMessage(HMODULE module, DWORD code, DWORD language) {
-  DWORD flags =
+std::optional<std::string> formatMessage(DWORD code, DWORD language) {
+  constexpr DWORD kFlags =
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_SYSTEM;
-  if (module != nullptr) flags |= FORMAT_MESSAGE_FROM_HMODULE;
   wchar_t* text = nullptr;
   // With FORMAT_MESSAGE_ALLOCATE_BUFFER the buffer argument receives the allocated text.
-  const DWORD length =
-      ::FormatMessageW(flags, module, code, language, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+  const DWORD length = ::FormatMessageW(kFlags, nullptr, code, language,
+                                        reinterpret_cast<LPWSTR>(&text), 0, nullptr);
   if (length == 0 || text == nullptr) return std::nullopt;
   std::u16string copy(length, u'\0');
   for (DWORD i = 0; i < length; ++i) copy[i] = static_cast<char16_t>(text[i]);
@@ -29,17 +27,14 @@ std::optional<std::string> formatMessage(HMODULE module, DWORD code, DWORD langu
 
 }  // namespace
 
-std::string windowsErrorText(unsigned long code, const wchar_t* module_name) {
-  const HMODULE module = module_name == nullptr ? nullptr : ::GetModuleHandleW(module_name);
+std::string systemErrorText(SystemErrorCode code) {
   // US English, else the system's default language; not language 0, whose search would try the
   // thread's and the user's languages before the system's.
   for (const DWORD language :
        {DWORD{MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)}, DWORD{::GetSystemDefaultLangID()}}) {
-    if (std::optional<std::string> text = formatMessage(module, code, language)) return *text;
+    if (std::optional<std::string> text = formatMessage(code, language)) return *text;
   }
   return "winapi error #" + std::to_string(code);
 }
-
-std::string systemErrorText(SystemErrorCode code) { return windowsErrorText(code, nullptr); }
 
 }  // namespace platform

@@ -140,13 +140,15 @@ describe('transport failures', () => {
 
 describe('standard output that cannot be written', () => {
   const childProcess = require('node:child_process');
-  const {kBinary} = require('./harness.js');
+  const {programCommand, programEnv} = require('./harness.js');
 
   // Runs the binary through a shell that arranges its standard output.
   function runWithShell(standin, shellTail) {
+    const {file, args} = programCommand(['x']);
     return new Promise((resolve) => {
-      const child = childProcess.spawn('/bin/bash', ['-o', 'pipefail', '-c', `"$0" x ${shellTail}`, kBinary],
-          {env: standin.env(), stdio: ['ignore', 'ignore', 'pipe']});
+      const child = childProcess.spawn('/bin/bash',
+          ['-o', 'pipefail', '-c', `"$@" ${shellTail}`, 'bash', file, ...args],
+          {env: programEnv(standin.env()), stdio: ['ignore', 'ignore', 'pipe']});
       const stderr = [];
       child.stderr.on('data', (d) => stderr.push(d));
       child.on('close', (status) => resolve({stdout: Buffer.alloc(0), timedOut: false, status,

@@ -15,8 +15,14 @@ const kRepoRoot = path.resolve(__dirname, '..', '..');
 const kBinary = path.resolve(kRepoRoot,
     process.env.ISSUE_REPORT_BIN || path.join('build', 'dev', 'app', 'issue-report'));
 const kPrefix = 'https://api.github.com/search/issues?q=';
+// A Windows build runs under wine, through ISSUE_REPORT_WINE_EXEC (tools/wine-exec) in the prefix
+// ISSUE_REPORT_WINEPREFIX.
+const kWine = process.env.ISSUE_REPORT_WINE_EXEC ?
+  {exec: process.env.ISSUE_REPORT_WINE_EXEC, prefix: process.env.ISSUE_REPORT_WINEPREFIX} : null;
+// What wine itself needs of the environment; the program sees these too.
+const kWineVariables = ['PATH', 'HOME', 'USER', 'TMPDIR'];
 // A safety bound against a hung run; no test depends on how long a run takes.
-const kRunTimeoutMs = 20000;
+const kRunTimeoutMs = kWine ? 60000 : 20000;
 // Passed through to the binary, so that a sanitizer build runs as configured.
 const kPassedVariables = ['ASAN_OPTIONS', 'UBSAN_OPTIONS', 'LSAN_OPTIONS'];
 
@@ -96,6 +102,7 @@ function withSystemRoots(dir, file, args) {
 // Resolves to null when `wrap` (withHosts or withSystemRoots, given the file and args to run) can
 // run a program here, else to why not: `what` cannot be made, and what the attempt said.
 async function wrapperUnavailable(what, wrap) {
+  if (kWine) return `${what} is Linux's alone; the program runs under wine`;
   let wrapped;
   try {
     wrapped = wrap('/bin/true', []);
@@ -128,6 +135,21 @@ async function systemRootsUnavailable() {
   }
 }
 
+// The environment of a run of the binary: `env`, plus the sanitizer options and what wine needs.
+function programEnv(env) {
+  const fullEnv = {...env};
+  for (const name of [...kPassedVariables, ...(kWine ? kWineVariables : [])]) {
+    if (process.env[name] !== undefined) fullEnv[name] = process.env[name];
+  }
+  return fullEnv;
+}
+
+// The command that runs the binary with `words`: {file, args}, under wine for a Windows build.
+function programCommand(words) {
+  if (kWine) return {file: kWine.exec, args: [kWine.prefix, kBinary, ...words]};
+  return {file: kBinary, args: words};
+}
+
 // Runs the binary with the given words and exactly the given environment (plus the sanitizer
 // options). Resolves to {stdout (Buffer), stderr (string), status, signal, timedOut}.
 // Options: timeoutMs, the safety bound of the run (default kRunTimeoutMs); hosts, {address,
@@ -137,11 +159,8 @@ function runProgram(words, env, options = {}) {
   if (!fs.existsSync(kBinary)) {
     throw new Error(`no binary at ${kBinary}: build it, or set ISSUE_REPORT_BIN`);
   }
-  const fullEnv = {...env};
-  for (const name of kPassedVariables) {
-    if (process.env[name] !== undefined) fullEnv[name] = process.env[name];
-  }
-  let command = {file: kBinary, args: words, cleanUp: () => {}};
+  const fullEnv = programEnv(env);
+  let command = {...programCommand(words), cleanUp: () => {}};
   if (options.hosts) command = withHosts(options.hosts, kBinary, words);
   else if (options.systemRoots) command = withSystemRoots(options.systemRoots, kBinary, words);
   return new Promise((resolve, reject) => {
@@ -235,7 +254,7 @@ const kEmptyAnswer = {total_count: 0, incomplete_results: false, items: []};
 const kEmptyReport = kReportHead(0) + kReportTail;
 
 module.exports = {
-  kRepoRoot, kBinary, kPrefix, useStandIn, runProgram, runThrough, hostsUnavailable,
+  kRepoRoot, kBinary, kWine, programEnv, programCommand, kPrefix, useStandIn, runProgram, runThrough, hostsUnavailable,
   systemRootsUnavailable, fatalMessage, assertSuccess, urlLine, findProgram,
   kOneIssueAnswer, kOneIssueReport, kEmptyAnswer, kEmptyReport, kReportHead, kReportTail,
 };

@@ -16,8 +16,8 @@ const zlib = require('node:zlib');
 const {describe, test} = require('node:test');
 
 const {
-  kBinary, kPrefix, useStandIn, runThrough, fatalMessage, assertSuccess, urlLine, kOneIssueAnswer,
-  kOneIssueReport,
+  kBinary, kPrefix, programCommand, programEnv, useStandIn, runThrough, fatalMessage, assertSuccess,
+  urlLine, kOneIssueAnswer, kOneIssueReport,
 } = require('./harness.js');
 
 const shared = useStandIn();
@@ -192,12 +192,10 @@ async function gzipOf(pieces) {
 // options), behind `wrapper` (a command and its arguments) if one is given. Returns the child and
 // a promise of {stdout (Buffer), stderr (latin1), status, signal} once it has ended.
 function startProgram(standin, words, wrapper = []) {
-  const env = {...standin.env()};
-  for (const name of ['ASAN_OPTIONS', 'UBSAN_OPTIONS', 'LSAN_OPTIONS']) {
-    if (process.env[name] !== undefined) env[name] = process.env[name];
-  }
-  const [file, ...args] = [...wrapper, kBinary, ...words];
-  const child = childProcess.spawn(file, args, {env, stdio: ['ignore', 'pipe', 'pipe']});
+  const program = programCommand(words);
+  const [file, ...args] = [...wrapper, program.file, ...program.args];
+  const child = childProcess.spawn(file, args,
+      {env: programEnv(standin.env()), stdio: ['ignore', 'pipe', 'pipe']});
   const stdout = [];
   const stderr = [];
   child.stdout.on('data', (d) => stdout.push(d));

@@ -6,18 +6,25 @@ const assert = require('node:assert/strict');
 const childProcess = require('node:child_process');
 const {test} = require('node:test');
 
-const {useStandIn, fatalMessage, kBinary, urlLine} = require('./harness.js');
+const {useStandIn, fatalMessage, kBinary, kWine, programCommand, programEnv, urlLine} =
+  require('./harness.js');
 
 const shared = useStandIn();
 
 // The sanitizers reserve far more address space than any limit here allows.
 const kSanitized = /asan/.test(kBinary);
 
+// A Windows program's stack and memory are set by Windows, not by ulimit.
+const kNoUlimit = kWine ? 'the limits are set with ulimit, which a Windows program under wine ' +
+  'does not keep to' : false;
+
 // Runs the binary under `ulimit` settings, through the stand-in.
 function runLimited(standin, limits) {
+  const {file, args} = programCommand(['x']);
   return new Promise((resolve) => {
-    const child = childProcess.spawn('/bin/bash', ['-c', `ulimit ${limits} && exec "$0" x`, kBinary],
-        {env: standin.env(), stdio: ['ignore', 'pipe', 'pipe']});
+    const child = childProcess.spawn('/bin/bash',
+        ['-c', `ulimit ${limits} && exec "$@"`, 'bash', file, ...args],
+        {env: programEnv(standin.env()), stdio: ['ignore', 'pipe', 'pipe']});
     const stdout = [];
     const stderr = [];
     const timer = setTimeout(() => child.kill('SIGKILL'), 60000);  // a bound against a hang only
@@ -31,7 +38,8 @@ function runLimited(standin, limits) {
   });
 }
 
-test('100000-deep nesting under a 256 KiB stack fails with the depth message', async () => {
+test('100000-deep nesting under a 256 KiB stack fails with the depth message', {skip: kNoUlimit},
+    async () => {
   const {standin} = shared;
   standin.serve({body: `{"items":${'['.repeat(100000)}${']'.repeat(100000)}}`});
   const result = await runLimited(standin, '-s 256');
@@ -39,7 +47,7 @@ test('100000-deep nesting under a 256 KiB stack fails with the depth message', a
   assert.equal(result.stdout.toString('latin1'), urlLine('x'));
 });
 
-test('10000-deep nesting under a 256 KiB stack decodes', async () => {
+test('10000-deep nesting under a 256 KiB stack decodes', {skip: kNoUlimit}, async () => {
   const {standin} = shared;
   standin.serve({body: `{"ignored":${'['.repeat(9999)}${']'.repeat(9999)},"total_count":3}`});
   const result = await runLimited(standin, '-s 256');
@@ -47,8 +55,8 @@ test('10000-deep nesting under a 256 KiB stack decodes', async () => {
   assert.match(result.stdout.toString('latin1'), /<h1>3 issues<\/h1>/);
 });
 
-test('an answer larger than the memory allowed ends with the fatal line', {skip: kSanitized &&
-    'sanitizer builds cannot run under an address-space limit'}, async () => {
+test('an answer larger than the memory allowed ends with the fatal line', {skip: kNoUlimit ||
+    (kSanitized && 'sanitizer builds cannot run under an address-space limit')}, async () => {
   const {standin} = shared;
   const body = 'x'.repeat(150 * 1024 * 1024);
   standin.serve({body: `{"total_count":1,"items":[{"title":"t","body":"${body}"}]}`});

@@ -1,7 +1,7 @@
 'use strict';
-// issue-report.exe end to end under wine: the fatal line, the command line's words, and whole
-// searches through the stand-in service, whose test CA is trusted in the private wine prefix
-// alone (never in the machine's own store).
+// What is Windows' own in issue-report.exe, under wine: the fatal line, the command line's words,
+// and the system's certificate store, where the stand-in's test CA is trusted in the private wine
+// prefix alone (never in the machine's own store). The end-to-end suite checks the rest.
 //
 // Run by ctest in the windows build, which sets ISSUE_REPORT_EXE, ISSUE_REPORT_TRUST_ROOT (the
 // helper that adds a root certificate), ISSUE_REPORT_WINE_EXEC (tools/wine-exec) and
@@ -79,7 +79,10 @@ describe('issue-report.exe under wine, offline', () => {
   });
 });
 
-describe('issue-report.exe under wine, through the stand-in', () => {
+// The end-to-end suite runs against the .exe too, trusting the stand-in's CA through
+// SSL_CERT_FILE; here the CA is trusted in the system's store instead, which is where a run on
+// Windows finds its roots.
+describe('issue-report.exe under wine, with the system\'s certificate store', () => {
   let standin = null;
   let trusted = null;  // null, or why the test CA could not be trusted
   before(async () => {
@@ -94,62 +97,25 @@ describe('issue-report.exe under wine, through the stand-in', () => {
   });
   beforeEach(() => standin.reset());
 
-  const run = (words) => runWindows(kExe, words, {HTTPS_PROXY: standin.proxyUrl});
-
-  test('a whole search, gzip-compressed', async (t) => {
+  test('a whole search, gzip-compressed, over h2 and over http/1.1', async (t) => {
     if (trusted !== null) return t.skip(trusted);
-    standin.serve({alpn: 'http/1.1', json: kOneIssueAnswer, gzip: true});
-    const result = await run(['repo:example/widgets', 'per_page=1']);
-    assert.equal(result.stderr, '');
-    assert.equal(result.status, 0);
-    assert.equal(result.stdout.toString('latin1'),
-        `${kPrefix}repo:example/widgets&per_page=1\n${kOneIssueReport}`);
-    assert.equal(standin.connects.length, 1);
-    assert.equal(standin.connects[0].line, 'CONNECT api.github.com:443 HTTP/1.1');
-    const fields = new Map(standin.requests[0].headers.map(([k, v]) => [k.toLowerCase(), v]));
-    assert.equal(fields.get('host'), 'api.github.com');
-    assert.equal(fields.get('accept-encoding'), 'gzip');
-    assert.match(fields.get('user-agent'), /^issue-report\//);
+    for (const alpn of ['h2', 'http/1.1']) {
+      standin.serve({alpn, json: kOneIssueAnswer, gzip: true});
+      const result = await runWindows(kExe, ['repo:example/widgets', 'per_page=1'],
+          {HTTPS_PROXY: standin.proxyUrl});
+      assert.equal(result.stderr, '');
+      assert.equal(result.status, 0);
+      assert.equal(result.stdout.toString('latin1'),
+          `${kPrefix}repo:example/widgets&per_page=1\n${kOneIssueReport}`);
+      assert.equal(standin.requests.at(-1).protocol, alpn);
+    }
   });
 
-  test('the HTTP/1.1 status text as sent', async (t) => {
+  test('a server whose CA the store does not hold is refused', async (t) => {
     if (trusted !== null) return t.skip(trusted);
-    standin.serve({alpn: 'http/1.1', status: 403, reason: 'Rate Limit  Exceeded'});
-    const result = await run(['x']);
-    assert.equal(result.stdout.toString('latin1'), `${kPrefix}x\n`);
-    assert.equal(fatalMessage(result), 'search query failed: 403 Rate Limit  Exceeded');
-  });
-
-  test('redirects followed by the program, with the Referer', async (t) => {
-    if (trusted !== null) return t.skip(trusted);
-    standin.serve({
-      alpn: 'http/1.1',
-      responses: [
-        {status: 302, headers: [['Location', '/search/issues?q=moved']]},
-        {json: kOneIssueAnswer},
-      ],
-    });
-    const result = await run(['x']);
-    assert.equal(result.status, 0, result.stderr);
-    assert.equal(standin.requests.length, 2);
-    const referer = standin.requests[1].headers.find(([k]) => k.toLowerCase() === 'referer');
-    assert.deepEqual(referer, ['Referer', `${kPrefix}x`]);
-  });
-
-  // The limit is the program's own 10 s; the run's safety bound is longer.
-  test('a TLS handshake that never completes ends the run', async (t) => {
-    if (trusted !== null) return t.skip(trusted);
-    standin.serve({tunnel: 'silent'});
-    const result = await run(['x']);
+    standin.serve({json: kOneIssueAnswer, certificate: 'untrusted-ca'});
+    const result = await runWindows(kExe, ['x'], {HTTPS_PROXY: standin.proxyUrl});
     assert.ok(fatalMessage(result).startsWith(`Get "${kPrefix}x": `));
     assert.deepEqual(standin.requests, []);
-  });
-
-  test('the tenth redirect ends the run', async (t) => {
-    if (trusted !== null) return t.skip(trusted);
-    standin.serve({alpn: 'http/1.1', status: 302, headers: [['Location', '/again']]});
-    const result = await run(['x']);
-    assert.equal(fatalMessage(result), 'Get "/again": stopped after 10 redirects');
-    assert.equal(standin.requests.length, 10);
   });
 });
