@@ -155,21 +155,19 @@ TEST_F(IssueListTest, SeveralItemsUnderALargerTotal) {
 
 // The same text in every text field: the link targets show escapeURLAttr (percent-encoding, then
 // character references), the link texts and the state escapeHTMLText.
-constexpr std::string_view kHostile = "<b x='1'> & y+1";
-constexpr std::string_view kHostileAsText = "&lt;b x=&#39;1&#39;&gt; &amp; y&#43;1";
-constexpr std::string_view kHostileAsURL = "%3cb%20x=%271%27%3e%20&amp;%20y&#43;1";
+constexpr std::string_view kHostile = "<i x='1'>&+";
 
 struct RowCase {
   std::string_view name;
   std::int64_t total;
   IssueFields issue;
   std::string_view total_text;  // as the heading shows it
-  std::string row;
+  std::string_view row;
 };
 
 // Reports over one issue, each checked as heading, row and tail.
-const RowCase kRowCases[] = {
-    {"plain letters and digits", 1, kPlain, "1", std::string(kPlainRow)},
+constexpr RowCase kRowCases[] = {
+    {"plain letters and digits", 1, kPlain, "1", kPlainRow},
     {"negative total and number",
      -3,
      {-9, "https://x/", "t", "open", "u", "https://u/"},
@@ -197,12 +195,11 @@ const RowCase kRowCases[] = {
      {5, kHostile, kHostile, kHostile, kHostile, kHostile},
      "5",
      "\n<tr>\n"
-     "\t<td><a href='" + std::string(kHostileAsURL) + "'>5</a></td>\n"
-     "\t<td>" + std::string(kHostileAsText) + "</td>\n"
-     "\t<td><a href='" + std::string(kHostileAsURL) + "'>" + std::string(kHostileAsText) + "</a>\n"
+     "\t<td><a href='%3ci%20x=%271%27%3e&amp;&#43;'>5</a></td>\n"
+     "\t<td>&lt;i x=&#39;1&#39;&gt;&amp;&#43;</td>\n"
+     "\t<td><a href='%3ci%20x=%271%27%3e&amp;&#43;'>&lt;i x=&#39;1&#39;&gt;&amp;&#43;</a>\n"
      "</td>\n"
-     "\t<td><a href='" + std::string(kHostileAsURL) + "'>" + std::string(kHostileAsText) +
-         "</a></td>\n"
+     "\t<td><a href='%3ci%20x=%271%27%3e&amp;&#43;'>&lt;i x=&#39;1&#39;&gt;&amp;&#43;</a></td>\n"
      "</tr>\n"},
     {"line feed kept, NUL replaced",
      1,

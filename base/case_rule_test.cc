@@ -20,9 +20,9 @@ constexpr FoldCase kFoldCases[] = {
     {"item\xC5\xBF", "Items", true},        // long s
     {"\xC5\xBFtate", "state", true},
     {"\xC5\xBF", "k", false},
-    {"\xE2\x84\xAA" "ey", "key", true},  // Kelvin sign
+    {"\xE2\x84\xAA\x65y", "key", true},  // Kelvin sign, then "ey"
     {"\xE2\x84\xAA", "s", false},
-    {"\xC5", "s", false},           // a lead byte alone
+    {"\xC5", "s", false},              // a lead byte alone
     {"\xC4\xB0tems", "items", false},  // I with dot above folds to nothing here
     {"item", "items", false},
     {"itemss", "items", false},

@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 
-
 namespace json {
 
 enum class Kind : std::uint8_t { kString, kNumber, kBool, kNull, kObject, kArray };

@@ -75,19 +75,15 @@ constexpr SyntaxCase kSyntaxCases[] = {
     {"raw tab in string", "{\"a\":\"x\ty\"}", "invalid character '\\t' in string literal"},
     {"raw line feed in string", "[\"\n\"]", "invalid character '\\n' in string literal"},
     {"escaped apostrophe", R"(["\'"])", "invalid character '\\'' in string escape code"},
-    {"bad hex digit", R"(["\u12G4"])",
-     "invalid character 'G' in \\u hexadecimal character escape"},
+    {"bad hex digit", R"(["\u12G4"])", "invalid character 'G' in \\u hexadecimal character escape"},
     {"minus alone", "[-a]", "invalid character 'a' in numeric literal"},
     {"no digit after point", "[1.e5]",
      "invalid character 'e' after decimal point in numeric literal"},
-    {"no digit in exponent", "[1e+x]",
-     "invalid character 'x' in exponent of numeric literal"},
+    {"no digit in exponent", "[1e+x]", "invalid character 'x' in exponent of numeric literal"},
     {"letter after e", "[1ex]", "invalid character 'x' in exponent of numeric literal"},
     {"leading zero in array", "[01]", "invalid character '1' after array element"},
-    {"leading zero in object", R"({"a":01})",
-     "invalid character '1' after object key:value pair"},
-    {"letter after number", R"({"a":12x})",
-     "invalid character 'x' after object key:value pair"},
+    {"leading zero in object", R"({"a":01})", "invalid character '1' after object key:value pair"},
+    {"letter after number", R"({"a":12x})", "invalid character 'x' after object key:value pair"},
     {"true 1", "[tx]", "invalid character 'x' in literal true (expecting 'r')"},
     {"true 2", "[trx]", "invalid character 'x' in literal true (expecting 'u')"},
     {"true 3", "[truE]", "invalid character 'E' in literal true (expecting 'e')"},
@@ -103,7 +99,8 @@ constexpr SyntaxCase kSyntaxCases[] = {
 TEST(Scanner, SyntaxMessagesWhateverTheChunks) {
   for (const SyntaxCase& c : kSyntaxCases) {
     SCOPED_TRACE(c.name);
-    for (const std::size_t chunk : {std::max<std::size_t>(c.text.size(), 1), std::size_t{1}, std::size_t{2}, std::size_t{7}}) {
+    for (const std::size_t chunk : {std::max<std::size_t>(c.text.size(), 1), std::size_t{1},
+                                    std::size_t{2}, std::size_t{7}}) {
       SCOPED_TRACE(chunk);
       EXPECT_EQ(outcome(c.text, chunk), c.message);
     }
