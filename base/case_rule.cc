@@ -11,25 +11,22 @@ constexpr std::string_view kKelvin = "\xE2\x84\xAA";
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c; }
 
-// Returns how many bytes of `text` from `at` on match the ASCII byte `c`; 0 when none do.
-std::size_t matchAt(std::string_view text, std::size_t at, char c) {
-  const char lower = lowerAscii(c);
-  const char byte = text[at];
-  if (static_cast<unsigned char>(byte) < 0x80 && lowerAscii(byte) == lower) return 1;
-  if (lower == 's' && text.substr(at, kLongS.size()) == kLongS) return kLongS.size();
-  if (lower == 'k' && text.substr(at, kKelvin.size()) == kKelvin) return kKelvin.size();
-  return 0;
-}
-
 }  // namespace
 
 bool equalFold(std::string_view text, std::string_view word) {
   std::size_t at = 0;
   for (const char c : word) {
     if (at == text.size()) return false;
-    const std::size_t matched = matchAt(text, at, c);
-    if (matched == 0) return false;
-    at += matched;
+    const char lower = lowerAscii(c);
+    if (lowerAscii(text[at]) == lower && static_cast<unsigned char>(text[at]) < 0x80) {
+      ++at;
+    } else if (lower == 's' && text.substr(at, kLongS.size()) == kLongS) {
+      at += kLongS.size();
+    } else if (lower == 'k' && text.substr(at, kKelvin.size()) == kKelvin) {
+      at += kKelvin.size();
+    } else {
+      return false;
+    }
   }
   return at == text.size();
 }

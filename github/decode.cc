@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/case_rule.h"
 #include "github/datetime.h"
-#include "github/fields.h"
 #include "json/cursor.h"
 #include "json/number.h"
 #include "json/reader.h"
@@ -18,6 +18,56 @@
 
 namespace github {
 namespace {
+
+// ---- Fields: which member fills which field.
+
+enum class Field : std::uint8_t {
+  kNone,
+  kTotalCount,
+  kItems,
+  kItemElement,  // not a field: an element of Items
+  kNumber,
+  kIssueHTMLURL,
+  kTitle,
+  kState,
+  kUser,
+  kCreatedAt,
+  kBody,
+  kLogin,
+  kUserHTMLURL,
+};
+
+struct FieldName {
+  std::string_view json_name;
+  Field field;
+};
+
+// Each record's fields in declaration order, under the JSON name each answers to.
+constexpr FieldName kResultFields[] = {{"total_count", Field::kTotalCount},
+                                       {"Items", Field::kItems}};
+constexpr FieldName kIssueFields[] = {
+    {"Number", Field::kNumber}, {"html_url", Field::kIssueHTMLURL},
+    {"Title", Field::kTitle},   {"State", Field::kState},
+    {"User", Field::kUser},     {"created_at", Field::kCreatedAt},
+    {"Body", Field::kBody}};
+constexpr FieldName kUserFields[] = {{"Login", Field::kLogin}, {"html_url", Field::kUserHTMLURL}};
+
+// Returns the field of `fields` that a member named `key` fills: the one whose JSON name is `key`
+// exactly, else the first equal to it under the case rule; kNone when there is none.
+template <std::size_t N>
+Field fieldNamed(std::string_view key, const FieldName (&fields)[N]) {
+  for (const FieldName& f : fields) {
+    if (f.json_name == key) return f.field;
+  }
+  for (const FieldName& f : fields) {
+    // A letter of the name matches one to three bytes of the key; most keys differ at once.
+    const bool may_match = key.size() >= f.json_name.size() &&
+                           key.size() <= 3 * f.json_name.size() &&
+                           base::mayBeginFold(key.front(), f.json_name.front());
+    if (may_match && base::equalFold(key, f.json_name)) return f.field;
+  }
+  return Field::kNone;
+}
 
 // ---- Mismatches: how a type mismatch names its target.
 
@@ -83,15 +133,15 @@ std::string mismatchMessage(std::string_view kind, std::string_view number_text,
 
 class Decoder {
  public:
-  explicit Decoder(base::ByteStream& body) : reader_(body), in_(reader_.cursor()) {}
+  explicit Decoder(base::ByteStream& body) : reader_(body) {}
 
   // A value that cannot be read to its end stores nothing: its failure comes first, before a
   // date-time failure or a type mismatch met on the way.
   base::Result<void> run(IssuesSearchResult& result) {
-    switch (in_.peek()) {
+    switch (in().peek()) {
     case json::Kind::kObject: storeResult(result); break;
-    case json::Kind::kNull: in_.skip(); break;
-    default: mismatch(json::kindWord(in_.peek()), Field::kNone); break;
+    case json::Kind::kNull: in().skip(); break;
+    default: mismatch(json::kindWord(in().peek()), Field::kNone); break;
     }
     if (base::Result<void> read = reader_.finish(); !read) {
       result = IssuesSearchResult{};
@@ -103,12 +153,15 @@ class Decoder {
   }
 
  private:
+  json::Cursor& in() { return reader_.cursor(); }
+
   // Returns the field that the next member's key names in `fields`, after consuming the key;
   // false at the end of the object.
-  bool nextField(std::span<const FieldName> fields, Field& field) {
+  template <std::size_t N>
+  bool nextField(const FieldName (&fields)[N], Field& field) {
     std::string_view key;
     bool escaped = false;
-    if (!in_.nextMember(key, escaped)) return false;
+    if (!in().nextMember(key, escaped)) return false;
     if (escaped) {
       json::unescapeInto(key, key_scratch_);
       key = key_scratch_;
@@ -118,21 +171,21 @@ class Decoder {
   }
 
   void storeResult(IssuesSearchResult& result) {
-    in_.enter();
+    in().enter();
     Field field = Field::kNone;
     while (!stop_ && nextField(kResultFields, field)) {
       switch (field) {
       case Field::kTotalCount: storeInteger(result.TotalCount, field); break;
       case Field::kItems: storeItems(result.Items); break;
-      default: in_.skip(); break;
+      default: in().skip(); break;
       }
     }
   }
 
   void storeItems(IssueList& items) {
-    const json::Kind kind = in_.peek();
+    const json::Kind kind = in().peek();
     if (kind == json::Kind::kNull) {
-      in_.skip();
+      in().skip();
       items.reset();
       return;
     }
@@ -140,8 +193,8 @@ class Decoder {
     if (!items) items.emplace();
     std::vector<std::unique_ptr<Issue>>& list = *items;
     std::size_t count = 0;
-    in_.enter();
-    while (!stop_ && in_.nextElement()) {
+    in().enter();
+    while (!stop_ && in().nextElement()) {
       if (count == list.size()) list.emplace_back();
       storeItem(list[count++]);
     }
@@ -149,9 +202,9 @@ class Decoder {
   }
 
   void storeItem(std::unique_ptr<Issue>& slot) {
-    const json::Kind kind = in_.peek();
+    const json::Kind kind = in().peek();
     if (kind == json::Kind::kNull) {
-      in_.skip();
+      in().skip();
       slot.reset();
       return;
     }
@@ -161,7 +214,7 @@ class Decoder {
   }
 
   void storeIssue(Issue& issue) {
-    in_.enter();
+    in().enter();
     Field field = Field::kNone;
     while (!stop_ && nextField(kIssueFields, field)) {
       switch (field) {
@@ -172,38 +225,38 @@ class Decoder {
       case Field::kUser: storeUser(issue.User); break;
       case Field::kCreatedAt: decodeDateTime(issue.CreatedAt); break;
       case Field::kBody: storeText(issue.Body, field); break;
-      default: in_.skip(); break;
+      default: in().skip(); break;
       }
     }
   }
 
   void storeUser(User& user) {
-    const json::Kind kind = in_.peek();
-    if (kind == json::Kind::kNull) return in_.skip();
+    const json::Kind kind = in().peek();
+    if (kind == json::Kind::kNull) return in().skip();
     if (kind != json::Kind::kObject) return mismatch(json::kindWord(kind), Field::kUser);
-    in_.enter();
+    in().enter();
     Field field = Field::kNone;
     while (nextField(kUserFields, field)) {
       switch (field) {
       case Field::kLogin: storeText(user.Login, field); break;
       case Field::kUserHTMLURL: storeText(user.HTMLURL, field); break;
-      default: in_.skip(); break;
+      default: in().skip(); break;
       }
     }
   }
 
   void storeText(std::string& text, Field field) {
-    const json::Kind kind = in_.peek();
-    if (kind == json::Kind::kString) return in_.text(text, text_scratch_);
-    if (kind == json::Kind::kNull) return in_.skip();
+    const json::Kind kind = in().peek();
+    if (kind == json::Kind::kString) return in().text(text, text_scratch_);
+    if (kind == json::Kind::kNull) return in().skip();
     mismatch(json::kindWord(kind), field);
   }
 
   void storeInteger(std::int64_t& integer, Field field) {
-    const json::Kind kind = in_.peek();
-    if (kind == json::Kind::kNull) return in_.skip();
+    const json::Kind kind = in().peek();
+    if (kind == json::Kind::kNull) return in().skip();
     if (kind != json::Kind::kNumber) return mismatch(json::kindWord(kind), field);
-    const std::string_view text = in_.number();
+    const std::string_view text = in().number();
     if (const std::optional<std::int64_t> value = json::readInt64(text)) {
       integer = *value;
     } else if (!mismatch_) {
@@ -214,13 +267,13 @@ class Decoder {
   // The creation time is read from the raw text of its value, escapes and all; a failure here
   // ends decoding at once.
   void decodeDateTime(DateTime& time) {
-    const json::Kind kind = in_.peek();
-    if (kind == json::Kind::kNull) return in_.skip();
+    const json::Kind kind = in().peek();
+    if (kind == json::Kind::kNull) return in().skip();
     if (kind != json::Kind::kString) {
       stop_ = base::Error{std::string(kNotAString)};
       return;
     }
-    base::Result<DateTime> parsed = parseDateTime(in_.string());
+    base::Result<DateTime> parsed = parseDateTime(in().string());
     if (!parsed) {
       stop_ = parsed.error();
       return;
@@ -231,11 +284,10 @@ class Decoder {
   // Remembers the first mismatch and skips the value that caused it.
   void mismatch(std::string_view kind, Field field) {
     if (!mismatch_) mismatch_ = base::Error{mismatchMessage(kind, {}, field)};
-    in_.skip();
+    in().skip();
   }
 
   json::Reader reader_;
-  json::Cursor& in_;
   std::string key_scratch_;
   std::string text_scratch_;  // a text on its way to its field
   std::optional<base::Error> mismatch_;
