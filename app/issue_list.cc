@@ -89,15 +89,15 @@ struct Step {
   Escaper escaper = nullptr;  // null for a run
 };
 
-// The prepared template "issuelis".
-struct IssueList {
+// The template "issuelis" as prepared: the steps of the head, of each row and of the tail.
+struct PreparedTemplate {
   std::vector<Step> head;
   std::vector<Step> row;
   std::vector<Step> tail;
   bool prepared = false;
 };
 
-IssueList issueList;
+PreparedTemplate issueList;
 
 Escaper escaperFor(Place place) {
   return place == Place::kLinkTarget ? escape::escapeURLAttr : escape::escapeHTMLText;

@@ -11,7 +11,8 @@ namespace app {
 
 // Prepares the program-wide report template "issuelis" once, at start-up: joins its literal
 // text into the runs that are each written at once and settles the escaping of each value from
-// its place. The fixed template always prepares; a failure would stop the program before the run.
+// its place. Returns success for the built-in template; the failure it could return stops the
+// program at start-up, before the search (main's start-up failure path).
 base::Result<void> prepareIssueList();
 
 // Writes the report for `result` to `out` piece by piece as it goes: each run of literal text in

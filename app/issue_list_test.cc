@@ -120,30 +120,6 @@ TEST_F(IssueListTest, NoItems) {
   }
 }
 
-TEST_F(IssueListTest, OneItem) {
-  const std::string want =
-      "<h1>1 issues</h1>\n"
-      "<table>\n"
-      "<tr style='text-align: left'>\n"
-      "\t<th>#</th>\n"
-      "\t<th>State</th>\n"
-      "\t<th>User</th>\n"
-      "\t<th>Title</th>\n"
-      "</tr>\n"
-      "\n"
-      "<tr>\n"
-      "\t<td><a href='https://github.com/o/r/issues/42'>42</a></td>\n"
-      "\t<td>open</td>\n"
-      "\t<td><a href='https://github.com/alice'>alice</a>\n"
-      "</td>\n"
-      "\t<td><a href='https://github.com/o/r/issues/42'>Crash on start</a></td>\n"
-      "</tr>\n"
-      "\n"
-      "</table>\n";
-  const base::MemoryOutput out = render(makeResult(1, {kPlain}));
-  EXPECT_EQ(out.text(), want);
-}
-
 // Each run of literal text is one write, and so is each value.
 TEST_F(IssueListTest, WriteBoundaries) {
   const base::MemoryOutput out = render(makeResult(1, {kPlain}));
@@ -177,73 +153,102 @@ TEST_F(IssueListTest, SeveralItemsUnderALargerTotal) {
                             std::string(kPlainRow) + std::string(kTail));
 }
 
-TEST_F(IssueListTest, NegativeTotalAndNumber) {
-  const base::MemoryOutput out =
-      render(makeResult(-3, {{-9, "https://x/", "t", "open", "u", "https://u/"}}));
-  EXPECT_EQ(out.text(), heading("-3") +
-                            "\n<tr>\n"
-                            "\t<td><a href='https://x/'>-9</a></td>\n"
-                            "\t<td>open</td>\n"
-                            "\t<td><a href='https://u/'>u</a>\n"
-                            "</td>\n"
-                            "\t<td><a href='https://x/'>t</a></td>\n"
-                            "</tr>\n" +
-                            std::string(kTail));
-}
+// The same text in every text field: the link targets show escapeURLAttr (percent-encoding, then
+// character references), the link texts and the state escapeHTMLText.
+constexpr std::string_view kHostile = "<i x='1'>&+";
 
-// Empty texts leave empty cells and targets, and an empty value is no write at all.
-TEST_F(IssueListTest, EmptyValues) {
-  const base::MemoryOutput out = render(makeResult(1, {{0, "", "", "", "", ""}}));
-  EXPECT_EQ(out.text(), heading("1") +
-                            "\n<tr>\n"
-                            "\t<td><a href=''>0</a></td>\n"
-                            "\t<td></td>\n"
-                            "\t<td><a href=''></a>\n"
-                            "</td>\n"
-                            "\t<td><a href=''></a></td>\n"
-                            "</tr>\n" +
-                            std::string(kTail));
-  for (const std::string& piece : out.writes()) EXPECT_FALSE(piece.empty());
-  EXPECT_EQ(out.writes().size(), 19U - 6U);  // the six empty texts, the issue's link twice
-}
+struct RowCase {
+  std::string_view name;
+  std::int64_t total;
+  IssueFields issue;
+  std::string_view total_text;  // as the heading shows it
+  std::string_view row;
+};
 
-TEST_F(IssueListTest, HostileValues) {
-  const IssueFields hostile = {
-      5,
-      "javascript:alert(document.cookie)",
-      "<script>alert('x')</script> & \"more\"\nsecond line +1\0"sv,
-      "<b>open</b>",
-      "eve' onmouseover='x",
-      "https://x/?a=1&b=2+3' onclick='y",
-  };
-  const base::MemoryOutput out = render(makeResult(1, {hostile}));
-  EXPECT_EQ(out.text(), heading("1") +
-                            "\n<tr>\n"
-                            "\t<td><a href='#blockedlink'>5</a></td>\n"
-                            "\t<td>&lt;b&gt;open&lt;/b&gt;</td>\n"
-                            "\t<td><a href='https://x/?a=1&amp;b=2&#43;3%27%20onclick=%27y'>"
-                            "eve&#39; onmouseover=&#39;x</a>\n"
-                            "</td>\n"
-                            "\t<td><a href='#blockedlink'>"
-                            "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &#34;more&#34;\n"
-                            "second line &#43;1\xEF\xBF\xBD</a></td>\n"
-                            "</tr>\n" +
-                            std::string(kTail));
-}
+// Reports over one issue, each checked as heading, row and tail.
+constexpr RowCase kRowCases[] = {
+    {"plain letters and digits", 1, kPlain, "1", kPlainRow},
+    {"negative total and number",
+     -3,
+     {-9, "https://x/", "t", "open", "u", "https://u/"},
+     "-3",
+     "\n<tr>\n"
+     "\t<td><a href='https://x/'>-9</a></td>\n"
+     "\t<td>open</td>\n"
+     "\t<td><a href='https://u/'>u</a>\n"
+     "</td>\n"
+     "\t<td><a href='https://x/'>t</a></td>\n"
+     "</tr>\n"},
+    {"empty texts leave empty cells and targets",
+     1,
+     {0, "", "", "", "", ""},
+     "1",
+     "\n<tr>\n"
+     "\t<td><a href=''>0</a></td>\n"
+     "\t<td></td>\n"
+     "\t<td><a href=''></a>\n"
+     "</td>\n"
+     "\t<td><a href=''></a></td>\n"
+     "</tr>\n"},
+    {"each place through its own escaper",
+     5,
+     {5, kHostile, kHostile, kHostile, kHostile, kHostile},
+     "5",
+     "\n<tr>\n"
+     "\t<td><a href='%3ci%20x=%271%27%3e&amp;&#43;'>5</a></td>\n"
+     "\t<td>&lt;i x=&#39;1&#39;&gt;&amp;&#43;</td>\n"
+     "\t<td><a href='%3ci%20x=%271%27%3e&amp;&#43;'>&lt;i x=&#39;1&#39;&gt;&amp;&#43;</a>\n"
+     "</td>\n"
+     "\t<td><a href='%3ci%20x=%271%27%3e&amp;&#43;'>&lt;i x=&#39;1&#39;&gt;&amp;&#43;</a></td>\n"
+     "</tr>\n"},
+    {"line feed kept, NUL replaced",
+     1,
+     {1, "https://x/", "one\ntwo\0"sv, "open", "u", "https://u/"},
+     "1",
+     "\n<tr>\n"
+     "\t<td><a href='https://x/'>1</a></td>\n"
+     "\t<td>open</td>\n"
+     "\t<td><a href='https://u/'>u</a>\n"
+     "</td>\n"
+     "\t<td><a href='https://x/'>one\ntwo\xEF\xBF\xBD</a></td>\n"
+     "</tr>\n"},
+    {"unsafe issue link blocked in both its targets",
+     1,
+     {5, "javascript:alert(document.cookie)", "t", "open", "eve", "https://github.com/eve"},
+     "1",
+     "\n<tr>\n"
+     "\t<td><a href='#blockedlink'>5</a></td>\n"
+     "\t<td>open</td>\n"
+     "\t<td><a href='https://github.com/eve'>eve</a>\n"
+     "</td>\n"
+     "\t<td><a href='#blockedlink'>t</a></td>\n"
+     "</tr>\n"},
+    {"unsafe author link blocked alone",
+     1,
+     {1, "https://github.com/o/r/issues/1", "t", "open", "mallory",
+      "data:text/html,<script>alert(1)</script>"},
+     "1",
+     "\n<tr>\n"
+     "\t<td><a href='https://github.com/o/r/issues/1'>1</a></td>\n"
+     "\t<td>open</td>\n"
+     "\t<td><a href='#blockedlink'>mallory</a>\n"
+     "</td>\n"
+     "\t<td><a href='https://github.com/o/r/issues/1'>t</a></td>\n"
+     "</tr>\n"},
+};
 
-TEST_F(IssueListTest, UnsafeAuthorLinkAlone) {
-  const IssueFields fields = {1,         "https://github.com/o/r/issues/1",         "t", "open",
-                              "mallory", "data:text/html,<script>alert(1)</script>"};
-  const base::MemoryOutput out = render(makeResult(1, {fields}));
-  EXPECT_EQ(out.text(), heading("1") +
-                            "\n<tr>\n"
-                            "\t<td><a href='https://github.com/o/r/issues/1'>1</a></td>\n"
-                            "\t<td>open</td>\n"
-                            "\t<td><a href='#blockedlink'>mallory</a>\n"
-                            "</td>\n"
-                            "\t<td><a href='https://github.com/o/r/issues/1'>t</a></td>\n"
-                            "</tr>\n" +
-                            std::string(kTail));
+TEST_F(IssueListTest, OneRow) {
+  for (const RowCase& c : kRowCases) {
+    SCOPED_TRACE(c.name);
+    const base::MemoryOutput out = render(makeResult(c.total, {c.issue}));
+    const std::string text = out.text();
+    const std::string head = heading(c.total_text);
+    ASSERT_GE(text.size(), head.size() + kTail.size());
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    EXPECT_EQ(text.substr(head.size(), text.size() - head.size() - kTail.size()), c.row);
+    EXPECT_EQ(text.substr(text.size() - kTail.size()), kTail);
+    for (const std::string& piece : out.writes()) EXPECT_FALSE(piece.empty());  // empty: no write
+  }
 }
 
 constexpr std::string_view kAbsentItemMessage =

@@ -9,66 +9,17 @@
 #include <string_view>
 #include <vector>
 
+#include "base/case_rule.h"
 #include "github/datetime.h"
-#include "github/read_buffer.h"
 #include "json/cursor.h"
-#include "json/scanner.h"
+#include "json/number.h"
+#include "json/reader.h"
 #include "json/unescape.h"
 
 namespace github {
 namespace {
 
-// ---- Reading: the value validated as it arrives, in a buffer that drops what has been stored.
-
-class AnswerReader final : public json::Source {
- public:
-  explicit AnswerReader(base::ByteStream& body) : body_(body) {}
-
-  bool more(const char* keep) override {
-    if (status_ != json::Scanner::Status::kNeedMore) return false;
-    buffer_.drop(keep);
-    const std::span<char> room = buffer_.room();
-    if (room.empty()) return fail(base::Error{"out of memory reading the answer"});
-    base::Result<std::size_t> got = body_.read(room);
-    if (!got) return fail(got.error());
-    if (*got == 0) {
-      status_ = scanner_.finish();
-    } else {
-      buffer_.commit(*got);
-      status_ = scanner_.scan(buffer_.bytes(), buffer_.origin());
-    }
-    if (status_ == json::Scanner::Status::kFailed) return fail(scanner_.error());
-    return true;
-  }
-  std::string_view held() const override { return buffer_.bytes(); }
-  std::size_t origin() const override { return buffer_.origin(); }
-  std::size_t settled() const override { return scanner_.settled(); }
-  const json::Containers& containers() const override { return scanner_.containers(); }
-
-  // Reads the rest of the value, keeping none of it; false when that fails.
-  bool readToTheEnd() {
-    while (more(buffer_.bytes().data() + buffer_.bytes().size())) {
-    }
-    return !failure_;
-  }
-  // Why the value could not be read, once more() has said so.
-  const std::optional<base::Error>& failure() const { return failure_; }
-
- private:
-  bool fail(base::Error error) {
-    status_ = json::Scanner::Status::kFailed;
-    failure_ = std::move(error);
-    return false;
-  }
-
-  base::ByteStream& body_;
-  ReadBuffer buffer_;
-  json::Scanner scanner_;
-  json::Scanner::Status status_ = json::Scanner::Status::kNeedMore;
-  std::optional<base::Error> failure_;
-};
-
-// ---- Fields: which member fills what, and how a mismatch names its target.
+// ---- Fields: which member fills which field.
 
 enum class Field : std::uint8_t {
   kNone,
@@ -100,6 +51,25 @@ constexpr FieldName kIssueFields[] = {
     {"User", Field::kUser},     {"created_at", Field::kCreatedAt},
     {"Body", Field::kBody}};
 constexpr FieldName kUserFields[] = {{"Login", Field::kLogin}, {"html_url", Field::kUserHTMLURL}};
+
+// Returns the field of `fields` that a member named `key` fills: the one whose JSON name is `key`
+// exactly, else the first equal to it under the case rule; kNone when there is none.
+template <std::size_t N>
+Field fieldNamed(std::string_view key, const FieldName (&fields)[N]) {
+  for (const FieldName& f : fields) {
+    if (f.json_name == key) return f.field;
+  }
+  for (const FieldName& f : fields) {
+    // A letter of the name matches one to three bytes of the key; most keys differ at once.
+    const bool may_match = key.size() >= f.json_name.size() &&
+                           key.size() <= 3 * f.json_name.size() &&
+                           base::mayBeginFold(key.front(), f.json_name.front());
+    if (may_match && base::equalFold(key, f.json_name)) return f.field;
+  }
+  return Field::kNone;
+}
+
+// ---- Mismatches: how a type mismatch names its target.
 
 // Where a type mismatch lands: the record holding the field, the path of JSON names from the
 // top record down, and the field's type as our code writes it.
@@ -159,72 +129,23 @@ std::string mismatchMessage(std::string_view kind, std::string_view number_text,
   return message;
 }
 
-// The letters that match an ASCII letter of a name besides its two cases: U+017F LATIN SMALL
-// LETTER LONG S for s, U+212A KELVIN SIGN for k.
-constexpr std::string_view kLongS = "\xC5\xBF";
-constexpr std::string_view kKelvin = "\xE2\x84\xAA";
-
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c; }
-
-// Returns whether `key` equals the ASCII `name` under the case rule.
-bool equalFold(std::string_view key, std::string_view name) {
-  std::size_t k = 0;
-  for (const char c : name) {
-    if (k == key.size()) return false;
-    const char lower = lowerAscii(c);
-    if (lowerAscii(key[k]) == lower && static_cast<unsigned char>(key[k]) < 0x80) {
-      ++k;
-    } else if (lower == 's' && key.substr(k, kLongS.size()) == kLongS) {
-      k += kLongS.size();
-    } else if (lower == 'k' && key.substr(k, kKelvin.size()) == kKelvin) {
-      k += kKelvin.size();
-    } else {
-      return false;
-    }
-  }
-  return k == key.size();
-}
-
-// Returns whether a key that begins with `key_byte` may equal a name that begins with `name_byte`
-// under the case rule (the lead bytes of the long s and the Kelvin sign included).
-bool mayBeginFold(char key_byte, char name_byte) {
-  return lowerAscii(key_byte) == lowerAscii(name_byte) || key_byte == kLongS.front() ||
-         key_byte == kKelvin.front();
-}
-
-template <std::size_t N>
-Field lookup(std::string_view key, const FieldName (&fields)[N]) {
-  for (const FieldName& f : fields) {
-    if (f.json_name == key) return f.field;
-  }
-  for (const FieldName& f : fields) {
-    // A letter of the name matches one to three bytes of the key; most keys differ at once.
-    const bool may_match = key.size() >= f.json_name.size() &&
-                           key.size() <= 3 * f.json_name.size() &&
-                           mayBeginFold(key.front(), f.json_name.front());
-    if (may_match && equalFold(key, f.json_name)) return f.field;
-  }
-  return Field::kNone;
-}
-
 // ---- Storing: behind the scanner, token by token, as the value arrives.
 
 class Decoder {
  public:
-  explicit Decoder(base::ByteStream& body) : reader_(body), in_(reader_) {}
+  explicit Decoder(base::ByteStream& body) : reader_(body) {}
 
   // A value that cannot be read to its end stores nothing: its failure comes first, before a
   // date-time failure or a type mismatch met on the way.
   base::Result<void> run(IssuesSearchResult& result) {
-    switch (in_.peek()) {
+    switch (in().peek()) {
     case json::Kind::kObject: storeResult(result); break;
-    case json::Kind::kNull: in_.skip(); break;
-    default: mismatch(json::kindWord(in_.peek()), Field::kNone); break;
+    case json::Kind::kNull: in().skip(); break;
+    default: mismatch(json::kindWord(in().peek()), Field::kNone); break;
     }
-    if (in_.stopped() || (stop_ && !reader_.readToTheEnd())) {
+    if (base::Result<void> read = reader_.finish(); !read) {
       result = IssuesSearchResult{};
-      // The cursor reads nothing past the value's end, so it stops only where reading failed.
-      return reader_.failure().value_or(base::Error{"unexpected EOF"});
+      return read.error();
     }
     if (stop_) return *std::move(stop_);
     if (mismatch_) return *std::move(mismatch_);
@@ -232,37 +153,39 @@ class Decoder {
   }
 
  private:
+  json::Cursor& in() { return reader_.cursor(); }
+
   // Returns the field that the next member's key names in `fields`, after consuming the key;
   // false at the end of the object.
   template <std::size_t N>
   bool nextField(const FieldName (&fields)[N], Field& field) {
     std::string_view key;
     bool escaped = false;
-    if (!in_.nextMember(key, escaped)) return false;
+    if (!in().nextMember(key, escaped)) return false;
     if (escaped) {
       json::unescapeInto(key, key_scratch_);
       key = key_scratch_;
     }
-    field = lookup(key, fields);
+    field = fieldNamed(key, fields);
     return true;
   }
 
   void storeResult(IssuesSearchResult& result) {
-    in_.enter();
+    in().enter();
     Field field = Field::kNone;
     while (!stop_ && nextField(kResultFields, field)) {
       switch (field) {
       case Field::kTotalCount: storeInteger(result.TotalCount, field); break;
       case Field::kItems: storeItems(result.Items); break;
-      default: in_.skip(); break;
+      default: in().skip(); break;
       }
     }
   }
 
   void storeItems(IssueList& items) {
-    const json::Kind kind = in_.peek();
+    const json::Kind kind = in().peek();
     if (kind == json::Kind::kNull) {
-      in_.skip();
+      in().skip();
       items.reset();
       return;
     }
@@ -270,8 +193,8 @@ class Decoder {
     if (!items) items.emplace();
     std::vector<std::unique_ptr<Issue>>& list = *items;
     std::size_t count = 0;
-    in_.enter();
-    while (!stop_ && in_.nextElement()) {
+    in().enter();
+    while (!stop_ && in().nextElement()) {
       if (count == list.size()) list.emplace_back();
       storeItem(list[count++]);
     }
@@ -279,9 +202,9 @@ class Decoder {
   }
 
   void storeItem(std::unique_ptr<Issue>& slot) {
-    const json::Kind kind = in_.peek();
+    const json::Kind kind = in().peek();
     if (kind == json::Kind::kNull) {
-      in_.skip();
+      in().skip();
       slot.reset();
       return;
     }
@@ -291,7 +214,7 @@ class Decoder {
   }
 
   void storeIssue(Issue& issue) {
-    in_.enter();
+    in().enter();
     Field field = Field::kNone;
     while (!stop_ && nextField(kIssueFields, field)) {
       switch (field) {
@@ -302,38 +225,38 @@ class Decoder {
       case Field::kUser: storeUser(issue.User); break;
       case Field::kCreatedAt: decodeDateTime(issue.CreatedAt); break;
       case Field::kBody: storeText(issue.Body, field); break;
-      default: in_.skip(); break;
+      default: in().skip(); break;
       }
     }
   }
 
   void storeUser(User& user) {
-    const json::Kind kind = in_.peek();
-    if (kind == json::Kind::kNull) return in_.skip();
+    const json::Kind kind = in().peek();
+    if (kind == json::Kind::kNull) return in().skip();
     if (kind != json::Kind::kObject) return mismatch(json::kindWord(kind), Field::kUser);
-    in_.enter();
+    in().enter();
     Field field = Field::kNone;
     while (nextField(kUserFields, field)) {
       switch (field) {
       case Field::kLogin: storeText(user.Login, field); break;
       case Field::kUserHTMLURL: storeText(user.HTMLURL, field); break;
-      default: in_.skip(); break;
+      default: in().skip(); break;
       }
     }
   }
 
   void storeText(std::string& text, Field field) {
-    const json::Kind kind = in_.peek();
-    if (kind == json::Kind::kString) return in_.text(text, text_scratch_);
-    if (kind == json::Kind::kNull) return in_.skip();
+    const json::Kind kind = in().peek();
+    if (kind == json::Kind::kString) return in().text(text, text_scratch_);
+    if (kind == json::Kind::kNull) return in().skip();
     mismatch(json::kindWord(kind), field);
   }
 
   void storeInteger(std::int64_t& integer, Field field) {
-    const json::Kind kind = in_.peek();
-    if (kind == json::Kind::kNull) return in_.skip();
+    const json::Kind kind = in().peek();
+    if (kind == json::Kind::kNull) return in().skip();
     if (kind != json::Kind::kNumber) return mismatch(json::kindWord(kind), field);
-    const std::string_view text = in_.number();
+    const std::string_view text = in().number();
     if (const std::optional<std::int64_t> value = json::readInt64(text)) {
       integer = *value;
     } else if (!mismatch_) {
@@ -344,13 +267,13 @@ class Decoder {
   // The creation time is read from the raw text of its value, escapes and all; a failure here
   // ends decoding at once.
   void decodeDateTime(DateTime& time) {
-    const json::Kind kind = in_.peek();
-    if (kind == json::Kind::kNull) return in_.skip();
+    const json::Kind kind = in().peek();
+    if (kind == json::Kind::kNull) return in().skip();
     if (kind != json::Kind::kString) {
       stop_ = base::Error{std::string(kNotAString)};
       return;
     }
-    base::Result<DateTime> parsed = parseDateTime(in_.string());
+    base::Result<DateTime> parsed = parseDateTime(in().string());
     if (!parsed) {
       stop_ = parsed.error();
       return;
@@ -361,11 +284,10 @@ class Decoder {
   // Remembers the first mismatch and skips the value that caused it.
   void mismatch(std::string_view kind, Field field) {
     if (!mismatch_) mismatch_ = base::Error{mismatchMessage(kind, {}, field)};
-    in_.skip();
+    in().skip();
   }
 
-  AnswerReader reader_;
-  json::Cursor in_;
+  json::Reader reader_;
   std::string key_scratch_;
   std::string text_scratch_;  // a text on its way to its field
   std::optional<base::Error> mismatch_;

@@ -10,8 +10,10 @@ namespace github {
 
 // Reads exactly one JSON value from `body` and stores it into `result`, which must be new and
 // empty. Nothing more is read from `body` once the value is complete. Returns the reading
-// failure, else the first date-time failure, else the first type mismatch; after a failure
-// `result` holds whatever was stored and must be dropped.
+// failure, else the first date-time failure, else the first type mismatch. After a failure
+// `result` is not the answer and its caller drops it; it holds nothing after a reading failure
+// (the value is stored only once it has been read whole), what was stored before a date-time
+// failure, and after a type mismatch everything but the mismatched values.
 base::Result<void> decodeSearchResult(base::ByteStream& body, IssuesSearchResult& result);
 
 }  // namespace github

@@ -74,54 +74,10 @@ constexpr Case kReadingCases[] = {
     {"whitespace only", " \t\r\n ", "error: EOF"},
     {"cut inside the object", R"({"total_count":1)", "error: unexpected EOF"},
     {"cut after a mismatch", R"({"total_count":"x","items":[)", "error: unexpected EOF"},
-    {"cut inside a number", "-", "error: unexpected EOF"},
-    {"cut inside a literal", "nul", "error: unexpected EOF"},
-    {"byte order mark", "\xEF\xBB\xBF{}",
-     "error: invalid character '\xC3\xAF' looking for beginning of value"},
-    {"html page", "<html><body>rate limited</body></html>",
-     "error: invalid character '<' looking for beginning of value"},
     {"garbage after the object", R"({"total_count":5} {"total_count":6} garbage)",
      "total=5 items=absent"},
     {"null", "null", "total=0 items=absent"},
     {"null with trailing text", "null garbage", "total=0 items=absent"},
-    {"trailing comma in object", R"({"total_count":1,})",
-     "error: invalid character '}' looking for beginning of object key string"},
-    {"trailing comma in array", R"({"items":[1,]})",
-     "error: invalid character ']' looking for beginning of value"},
-    {"key not a string", "{1:2}",
-     "error: invalid character '1' looking for beginning of object key string"},
-    {"missing colon", R"({"a" 1})", "error: invalid character '1' after object key"},
-    {"missing comma in object", R"({"a":1 "b":2})",
-     "error: invalid character '\"' after object key:value pair"},
-    {"missing comma in array", "[1 2]", "error: invalid character '2' after array element"},
-    {"value expected after colon", R"({"a":})",
-     "error: invalid character '}' looking for beginning of value"},
-    {"raw tab in string", "{\"a\":\"x\ty\"}", "error: invalid character '\\t' in string literal"},
-    {"raw line feed in string", "[\"\n\"]", "error: invalid character '\\n' in string literal"},
-    {"escaped apostrophe", R"(["\'"])", "error: invalid character '\\'' in string escape code"},
-    {"bad hex digit", R"(["\u12G4"])",
-     "error: invalid character 'G' in \\u hexadecimal character escape"},
-    {"minus alone", "[-a]", "error: invalid character 'a' in numeric literal"},
-    {"no digit after point", "[1.e5]",
-     "error: invalid character 'e' after decimal point in numeric literal"},
-    {"no digit in exponent", "[1e+x]",
-     "error: invalid character 'x' in exponent of numeric literal"},
-    {"letter after e", "[1ex]", "error: invalid character 'x' in exponent of numeric literal"},
-    {"leading zero in array", "[01]", "error: invalid character '1' after array element"},
-    {"leading zero in object", R"({"a":01})",
-     "error: invalid character '1' after object key:value pair"},
-    {"letter after number", R"({"a":12x})",
-     "error: invalid character 'x' after object key:value pair"},
-    {"true 1", "[tx]", "error: invalid character 'x' in literal true (expecting 'r')"},
-    {"true 2", "[trx]", "error: invalid character 'x' in literal true (expecting 'u')"},
-    {"true 3", "[truE]", "error: invalid character 'E' in literal true (expecting 'e')"},
-    {"false 1", "[fx]", "error: invalid character 'x' in literal false (expecting 'a')"},
-    {"false 2", "[fax]", "error: invalid character 'x' in literal false (expecting 'l')"},
-    {"false 3", "[falx]", "error: invalid character 'x' in literal false (expecting 's')"},
-    {"false 4", "[falsx]", "error: invalid character 'x' in literal false (expecting 'e')"},
-    {"null 1", "[nx]", "error: invalid character 'x' in literal null (expecting 'u')"},
-    {"null 2", "[nux]", "error: invalid character 'x' in literal null (expecting 'l')"},
-    {"null 3", "[nulx]", "error: invalid character 'x' in literal null (expecting 'l')"},
     {"syntax beats a date-time failure", R"({"items":[{"created_at":5}],})",
      "error: invalid character '}' looking for beginning of object key string"},
     {"fault inside a skipped member", R"({"x":[1, 2\], "total_count":1})",
@@ -255,11 +211,31 @@ constexpr Case kMismatchCases[] = {
 
 TEST(DecodeSearchResult, Mismatches) { runTable(kMismatchCases); }
 
-TEST(DecodeSearchResult, StringElementLeavesAnEmptyIssue) {
-  base::MemoryStream body(R"({"items":[{"number":1},"x",{"number":3}]})");
-  IssuesSearchResult result;
-  ASSERT_FALSE(decodeSearchResult(body, result));
-  EXPECT_EQ(summary(result), "total=0 items=[{ n=1 },{ },{ n=3 }]");
+// What a failed decode leaves in the record, which its caller then drops.
+TEST(DecodeSearchResult, WhatAFailureLeaves) {
+  struct LeftCase {
+    std::string_view name, json, left;
+  };
+  constexpr LeftCase kCases[] = {
+      {"reading failure: nothing", R"({"total_count":3,"items":[{"number":1}],"x":[1,]})",
+       "total=0 items=absent"},
+      {"date-time failure: what came before it",
+       R"({"total_count":3,"items":[{"number":1,"created_at":5,"title":"t"},{"number":2}]})",
+       "total=3 items=[{ n=1 }]"},
+      {"type mismatch: all but the mismatched values",
+       R"({"items":[{"number":1},"x",{"number":"3","title":"t"}],"total_count":4})",
+       "total=4 items=[{ n=1 },{ },{ title=t }]"},
+  };
+  for (const LeftCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (const std::size_t chunk : kChunkSizes) {
+      SCOPED_TRACE(chunk);
+      base::MemoryStream body(c.json, chunk);
+      IssuesSearchResult result;
+      ASSERT_FALSE(decodeSearchResult(body, result));
+      EXPECT_EQ(summary(result), c.left);
+    }
+  }
 }
 
 TEST(DecodeSearchResult, DepthLimit) {

@@ -1,5 +1,6 @@
 #include "json/cursor.h"
 
+#include "json/reader.h"
 #include "json/simd.h"
 #include "json/unescape.h"
 
@@ -17,13 +18,15 @@ std::string_view kindWord(Kind kind) {
   return "value";
 }
 
+Cursor::Cursor(Reader& reader) : reader_(reader) { refresh(0); }
+
 void Cursor::refresh(std::size_t at) {
-  const std::string_view held = source_.held();
+  const std::string_view held = reader_.held();
   begin_ = held.data();
-  origin_ = source_.origin();
+  origin_ = reader_.origin();
   p_ = begin_ + (at - origin_);
   end_ = begin_ + held.size();
-  settled_ = begin_ + (source_.settled() - origin_);
+  settled_ = begin_ + (reader_.settled() - origin_);
 }
 
 std::size_t Cursor::offsetOf(const char* p) const {
@@ -32,7 +35,7 @@ std::size_t Cursor::offsetOf(const char* p) const {
 
 bool Cursor::fetch(std::size_t keep_at) {
   const std::size_t at = offsetOf(p_);
-  if (stopped_ || !source_.more(begin_ + (keep_at - origin_))) {
+  if (stopped_ || !reader_.more(begin_ + (keep_at - origin_))) {
     // The value stays unread from here, and the bytes may have moved: the cursor holds none.
     stopped_ = true;
     begin_ = p_ = end_ = settled_ = nullptr;
@@ -48,6 +51,11 @@ bool Cursor::awaitMore(std::size_t keep_at) {
     skipWhitespace();
     if (p_ < settled_) return true;
   }
+}
+
+bool Cursor::isClosed(std::size_t container) const {
+  const Containers& all = reader_.containers();
+  return container < all.size() && all[container].length != kStillOpen;
 }
 
 bool Cursor::awaitValue() {
@@ -134,7 +142,7 @@ std::string_view Cursor::number() {
 // A container is skipped whole by its length where the scanner could record it; else byte by
 // byte, counting the containers inside.
 void Cursor::skipContainer() {
-  const Container container = source_.containers()[container_];
+  const Container container = reader_.containers()[container_];
   if (container.length != 0) {
     p_ += container.length + 1;
     container_ += 1 + container.inner;

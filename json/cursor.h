@@ -2,7 +2,7 @@
 //
 // The cursor reads a token only once the scanner has passed it, so it checks nothing itself: it
 // finds where tokens end and hands out their bytes. When it reaches bytes not validated yet it
-// asks its source for more, which also lets the source drop the bytes behind it. Skipping a
+// asks its reader for more, which also lets the reader drop the bytes behind it. Skipping a
 // value, however deep, is a flat loop over quotes, brackets and braces, or one jump where the
 // scanner recorded its length.
 #ifndef ISSUE_REPORT_JSON_CURSOR_H_
@@ -13,8 +13,6 @@
 #include <string>
 #include <string_view>
 
-#include "json/containers.h"
-
 namespace json {
 
 enum class Kind : std::uint8_t { kString, kNumber, kBool, kNull, kObject, kArray };
@@ -22,30 +20,14 @@ enum class Kind : std::uint8_t { kString, kNumber, kBool, kNull, kObject, kArray
 // Returns the word that type mismatches use for a kind: "string", "number", "bool", ...
 std::string_view kindWord(Kind kind);
 
-// Where a cursor's bytes come from: a buffer that holds the value from some offset on, and the
-// scanner that validates them.
-class Source {
- public:
-  Source() = default;
-  Source(const Source&) = delete;
-  Source& operator=(const Source&) = delete;
-  virtual ~Source() = default;
+class Reader;
 
-  // Reads and validates more of the value. The bytes before `keep` may be dropped and the rest
-  // moved. Returns false when no more will come: the value is complete, or reading it failed.
-  virtual bool more(const char* keep) = 0;
-  // The bytes held, and the offset in the value of the first of them.
-  virtual std::string_view held() const = 0;
-  virtual std::size_t origin() const = 0;
-  // The offset before which every token is whole and valid.
-  virtual std::size_t settled() const = 0;
-  // The arrays and objects as far as the scanner has read.
-  virtual const Containers& containers() const = 0;
-};
-
+// Walks the value that a Reader reads, token by token. Made by its Reader.
 class Cursor {
  public:
-  explicit Cursor(Source& source) : source_(source) { refresh(0); }
+  explicit Cursor(Reader& reader);
+  Cursor(const Cursor&) = delete;
+  Cursor& operator=(const Cursor&) = delete;
 
   // Whether the cursor stopped because the value could not be read to its end. It then reads
   // nothing more: peek() gives kNull, nextMember() and nextElement() give false.
@@ -90,16 +72,14 @@ class Cursor {
   bool awaitMore(std::size_t keep_at);
   // The same for the whole value at the cursor: an array or object up to its closing byte.
   bool awaitValue();
-  // Asks the source for more, keeping the bytes from offset `keep_at` on; false when none will
+  // Asks the reader for more, keeping the bytes from offset `keep_at` on; false when none will
   // come.
   bool fetch(std::size_t keep_at);
   std::size_t offsetOf(const char* p) const;
-  // Takes the source's bytes afresh; the cursor stands at offset `at` of the value.
+  // Takes the reader's bytes afresh; the cursor stands at offset `at` of the value.
   void refresh(std::size_t at);
-  bool isClosed(std::size_t container) const {
-    const Containers& all = source_.containers();
-    return container < all.size() && all[container].length != kStillOpen;
-  }
+  // Whether the scanner has read the closing byte of the array or object with that entry.
+  bool isClosed(std::size_t container) const;
 
   void skipWhitespace() {
     while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
@@ -108,7 +88,7 @@ class Cursor {
   void skipContainer();
   void skipScalar();
 
-  Source& source_;
+  Reader& reader_;
   const char* begin_ = nullptr;  // the first byte held: offset origin_ of the value
   std::size_t origin_ = 0;
   const char* p_ = nullptr;

@@ -33,6 +33,80 @@ TEST(QuoteOffendingByte, Table) {
   }
 }
 
+// Scans `text` fed in chunks of `chunk` bytes to the end of the stream; returns "complete" or the
+// fault's whole message.
+std::string outcome(std::string_view text, std::size_t chunk) {
+  Scanner scanner;
+  Scanner::Status status = Scanner::Status::kNeedMore;
+  for (std::size_t fed = 0; status == Scanner::Status::kNeedMore;) {
+    if (fed == text.size()) {
+      status = scanner.finish();
+    } else {
+      fed = std::min(text.size(), fed + chunk);
+      status = scanner.scan(text.substr(0, fed));
+    }
+  }
+  return status == Scanner::Status::kComplete ? "complete" : scanner.error().message;
+}
+
+struct SyntaxCase {
+  std::string_view name, text, message;
+};
+
+constexpr SyntaxCase kSyntaxCases[] = {
+    {"cut inside a number", "-", "unexpected EOF"},
+    {"cut inside a literal", "nul", "unexpected EOF"},
+    {"byte order mark", "\xEF\xBB\xBF{}",
+     "invalid character '\xC3\xAF' looking for beginning of value"},
+    {"html page", "<html><body>rate limited</body></html>",
+     "invalid character '<' looking for beginning of value"},
+    {"trailing comma in object", R"({"total_count":1,})",
+     "invalid character '}' looking for beginning of object key string"},
+    {"trailing comma in array", R"({"items":[1,]})",
+     "invalid character ']' looking for beginning of value"},
+    {"key not a string", "{1:2}",
+     "invalid character '1' looking for beginning of object key string"},
+    {"missing colon", R"({"a" 1})", "invalid character '1' after object key"},
+    {"missing comma in object", R"({"a":1 "b":2})",
+     "invalid character '\"' after object key:value pair"},
+    {"missing comma in array", "[1 2]", "invalid character '2' after array element"},
+    {"value expected after colon", R"({"a":})",
+     "invalid character '}' looking for beginning of value"},
+    {"raw tab in string", "{\"a\":\"x\ty\"}", "invalid character '\\t' in string literal"},
+    {"raw line feed in string", "[\"\n\"]", "invalid character '\\n' in string literal"},
+    {"escaped apostrophe", R"(["\'"])", "invalid character '\\'' in string escape code"},
+    {"bad hex digit", R"(["\u12G4"])", "invalid character 'G' in \\u hexadecimal character escape"},
+    {"minus alone", "[-a]", "invalid character 'a' in numeric literal"},
+    {"no digit after point", "[1.e5]",
+     "invalid character 'e' after decimal point in numeric literal"},
+    {"no digit in exponent", "[1e+x]", "invalid character 'x' in exponent of numeric literal"},
+    {"letter after e", "[1ex]", "invalid character 'x' in exponent of numeric literal"},
+    {"leading zero in array", "[01]", "invalid character '1' after array element"},
+    {"leading zero in object", R"({"a":01})", "invalid character '1' after object key:value pair"},
+    {"letter after number", R"({"a":12x})", "invalid character 'x' after object key:value pair"},
+    {"true 1", "[tx]", "invalid character 'x' in literal true (expecting 'r')"},
+    {"true 2", "[trx]", "invalid character 'x' in literal true (expecting 'u')"},
+    {"true 3", "[truE]", "invalid character 'E' in literal true (expecting 'e')"},
+    {"false 1", "[fx]", "invalid character 'x' in literal false (expecting 'a')"},
+    {"false 2", "[fax]", "invalid character 'x' in literal false (expecting 'l')"},
+    {"false 3", "[falx]", "invalid character 'x' in literal false (expecting 's')"},
+    {"false 4", "[falsx]", "invalid character 'x' in literal false (expecting 'e')"},
+    {"null 1", "[nx]", "invalid character 'x' in literal null (expecting 'u')"},
+    {"null 2", "[nux]", "invalid character 'x' in literal null (expecting 'l')"},
+    {"null 3", "[nulx]", "invalid character 'x' in literal null (expecting 'l')"},
+};
+
+TEST(Scanner, SyntaxMessagesWhateverTheChunks) {
+  for (const SyntaxCase& c : kSyntaxCases) {
+    SCOPED_TRACE(c.name);
+    for (const std::size_t chunk : {std::max<std::size_t>(c.text.size(), 1), std::size_t{1},
+                                    std::size_t{2}, std::size_t{7}}) {
+      SCOPED_TRACE(chunk);
+      EXPECT_EQ(outcome(c.text, chunk), c.message);
+    }
+  }
+}
+
 struct ExtentCase {
   std::string_view text;
   std::size_t begin, end;  // where the complete value lies

@@ -1,7 +1,6 @@
 #include "json/unescape.h"
 
 #include <cstdint>
-#include <limits>
 
 #include "base/utf8.h"
 #include "json/simd.h"
@@ -177,25 +176,6 @@ void unescapeInto(std::string_view raw, std::string& out) {
   std::size_t length = 0;
   unescapeString(raw.data(), raw.data() + raw.size(), out, length);
   out.resize(length);
-}
-
-std::optional<std::int64_t> readInt64(std::string_view text) {
-  const bool negative = !text.empty() && text.front() == '-';
-  if (negative) text.remove_prefix(1);
-  if (text.empty() || text.size() > 19) return std::nullopt;  // 2^63 has 19 digits
-  // Accumulate the magnitude unsigned, so that the smallest value needs no special case.
-  std::uint64_t magnitude = 0;
-  for (const char digit : text) {
-    if (digit < '0' || digit > '9') return std::nullopt;  // a fraction or an exponent
-    magnitude = magnitude * 10 + static_cast<std::uint64_t>(digit - '0');
-  }
-  constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-  if (negative) {
-    if (magnitude > kMax + 1) return std::nullopt;
-    return static_cast<std::int64_t>(0 - magnitude);
-  }
-  if (magnitude > kMax) return std::nullopt;
-  return static_cast<std::int64_t>(magnitude);
 }
 
 }  // namespace json

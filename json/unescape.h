@@ -2,8 +2,7 @@
 #ifndef ISSUE_REPORT_JSON_UNESCAPE_H_
 #define ISSUE_REPORT_JSON_UNESCAPE_H_
 
-#include <cstdint>
-#include <optional>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,10 +20,6 @@ void unescapeInto(std::string_view raw, std::string& out);
 // the text would make `out` grow beyond `limit` bytes.
 const char* unescapeString(const char* p, const char* end, std::string& out, std::size_t& length,
                            std::size_t limit = std::string::npos);
-
-// Returns the value of a validated number's text when it is an integer (no fraction, no
-// exponent) within the signed 64-bit range; nullopt otherwise.
-std::optional<std::int64_t> readInt64(std::string_view text);
 
 }  // namespace json
 

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstddef>
 
-#include "base/utf8.h"
+#include "base/case_rule.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -99,34 +99,13 @@ bool needsEncoding(std::string_view text, std::size_t at) {
   return at + 2 >= text.size() || !isHexDigit(text[at + 1]) || !isHexDigit(text[at + 2]);
 }
 
-// Returns the ASCII letter that `rune` folds to under Unicode simple case folding, or 0 when it
-// folds to none. Besides the ASCII letters only two characters fold to one.
-char foldedLetter(char32_t rune) {
-  if (rune >= U'a' && rune <= U'z') return static_cast<char>(rune);
-  if (rune >= U'A' && rune <= U'Z') return static_cast<char>(rune - U'A' + U'a');
-  if (rune == U'\u017F') return 's';  // LATIN SMALL LETTER LONG S
-  if (rune == U'\u212A') return 'k';  // KELVIN SIGN
-  return 0;
-}
-
-// Returns whether `scheme` equals `word` (lowercase ASCII letters) under simple case folding.
-bool foldsTo(std::string_view scheme, std::string_view word) {
-  std::size_t pos = 0;
-  for (const char letter : word) {
-    if (pos == scheme.size()) return false;
-    const utf8::Step step = utf8::decode(scheme, pos);
-    if (!step.valid || foldedLetter(step.rune) != letter) return false;
-    pos += step.size;
-  }
-  return pos == scheme.size();
-}
-
 bool hasSafeScheme(std::string_view text) {
   const std::size_t colon = text.find(':');
   if (colon == std::string_view::npos) return true;
   const std::string_view scheme = text.substr(0, colon);
   if (scheme.find('/') != std::string_view::npos) return true;
-  return foldsTo(scheme, "http") || foldsTo(scheme, "https") || foldsTo(scheme, "mailto");
+  return base::equalFold(scheme, "http") || base::equalFold(scheme, "https") ||
+         base::equalFold(scheme, "mailto");
 }
 
 // Runs `step` over the bytes of `text`. When the step changes nothing its result views those

@@ -53,7 +53,7 @@ Text textOfValue(Value value);
 Text escapeHTMLText(Value value);
 
 // Returns `text` when it has no scheme (no colon, or a slash before the first colon) or when its
-// scheme is http, https or mailto under Unicode simple case folding; otherwise kUnsafeURL.
+// scheme is http, https or mailto under the case rule (base/case_rule.h); otherwise kUnsafeURL.
 std::string_view filterURL(std::string_view text);
 
 // Returns `text` with every byte that is neither unreserved, reserved nor the percent sign of a

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "github/read_buffer.h"
+#include "json/read_buffer.h"
 
-namespace github {
+namespace json {
 namespace {
 
 // Address space costs nothing until pages are committed in it; a smaller range is taken where
@@ -42,4 +42,4 @@ void ReadBuffer::grow(std::size_t wanted) {
   capacity_ = wanted;
 }
 
-}  // namespace github
+}  // namespace json

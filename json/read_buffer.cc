@@ -1,9 +1,9 @@
-#include "github/read_buffer.h"
+#include "json/read_buffer.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace github {
+namespace json {
 namespace {
 
 #if defined(ISSUE_REPORT_SMALL_READ_BUFFER)
@@ -14,7 +14,7 @@ constexpr std::size_t kFirstCapacity = 64;
 #else
 // Each read is offered at least this much room.
 constexpr std::size_t kMinRead = std::size_t{64} * 1024;
-// The first capacity: room for several issues of a typical answer, small enough to stay in cache.
+// The first capacity: room for several records of a typical text, small enough to stay in cache.
 constexpr std::size_t kFirstCapacity = std::size_t{256} * 1024;
 #endif
 
@@ -29,7 +29,7 @@ std::span<char> ReadBuffer::room() {
   return {data_ + size_, capacity_ - size_};
 }
 
-// Copying no more than was dropped keeps the cost of all moves within one copy of the answer.
+// Copying no more than was dropped keeps the cost of all moves within one copy of the stream.
 void ReadBuffer::compact() {
   const std::size_t kept = size_ - dropped_;
   if (dropped_ == 0 || kept > dropped_) return;
@@ -39,4 +39,4 @@ void ReadBuffer::compact() {
   dropped_ = 0;
 }
 
-}  // namespace github
+}  // namespace json

@@ -1,16 +1,16 @@
-// The buffer that holds an answer while it is validated and stored.
-#ifndef ISSUE_REPORT_GITHUB_READ_BUFFER_H_
-#define ISSUE_REPORT_GITHUB_READ_BUFFER_H_
+// The buffer that holds a JSON text while it is validated and read.
+#ifndef ISSUE_REPORT_JSON_READ_BUFFER_H_
+#define ISSUE_REPORT_JSON_READ_BUFFER_H_
 
 #include <cstddef>
 #include <span>
 #include <string_view>
 
-namespace github {
+namespace json {
 
-// A byte buffer in pages of its own that holds the answer from some offset on. Bytes that are not
-// needed any more are dropped and the rest moved to the front when room runs out, so while an
-// answer is stored as it arrives the buffer stays about the size of the largest part in use. It
+// A byte buffer in pages of its own that holds a stream from some offset on. Bytes that are not
+// needed any more are dropped and the rest moved to the front when room runs out, so while a
+// value is read as it arrives the buffer stays about the size of the largest part in use. It
 // grows in place (by remapping, or on Windows within an address range set aside at the start),
 // never by copying.
 class ReadBuffer {
@@ -24,7 +24,7 @@ class ReadBuffer {
   std::span<char> room();
   // Counts the first n bytes of room() as held.
   void commit(std::size_t n) { size_ += n; }
-  // The bytes held, and the offset in the answer of the first of them.
+  // The bytes held, and the offset in the stream of the first of them.
   std::string_view bytes() const { return {data_, size_}; }
   std::size_t origin() const { return origin_; }
 
@@ -46,6 +46,6 @@ class ReadBuffer {
   [[maybe_unused]] std::size_t reserved_ = 0;
 };
 
-}  // namespace github
+}  // namespace json
 
-#endif  // ISSUE_REPORT_GITHUB_READ_BUFFER_H_
+#endif  // ISSUE_REPORT_JSON_READ_BUFFER_H_

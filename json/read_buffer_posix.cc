@@ -1,9 +1,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "github/read_buffer.h"
+#include "json/read_buffer.h"
 
-namespace github {
+namespace json {
 namespace {
 
 std::size_t pageSize() {
@@ -11,8 +11,8 @@ std::size_t pageSize() {
   return kSize;
 }
 
-// A buffer grown large for a large part of an answer is written into fresh pages as fast as the
-// answer arrives; in huge pages that costs one fault per 2 MiB instead of one per 4 KiB. Only a
+// A buffer grown large for a large part of a stream is written into fresh pages as fast as the
+// stream arrives; in huge pages that costs one fault per 2 MiB instead of one per 4 KiB. Only a
 // hint: without them the buffer works the same.
 constexpr std::size_t kHugePagesFrom = std::size_t{4} * 1024 * 1024;
 
@@ -44,4 +44,4 @@ void ReadBuffer::grow(std::size_t wanted) {
   askForHugePages(data_, capacity_);
 }
 
-}  // namespace github
+}  // namespace json

@@ -1,0 +1,25 @@
+// The case rule under which member names and link schemes are compared with a word of ours.
+#ifndef ISSUE_REPORT_BASE_CASE_RULE_H_
+#define ISSUE_REPORT_BASE_CASE_RULE_H_
+
+#include <string_view>
+
+namespace base {
+
+// Returns whether `text` equals the ASCII `word` under the case rule: each ASCII letter of `word`
+// matches itself and its other case, any other ASCII byte only itself; besides, an s matches
+// U+017F LATIN SMALL LETTER LONG S and a k matches U+212A KELVIN SIGN, the only characters that
+// fold to an ASCII letter. No other byte of `text` matches anything.
+bool equalFold(std::string_view text, std::string_view word);
+
+// Returns whether a text that begins with `text_byte` may equal, under the case rule, a word that
+// begins with `word_byte`: a cheap test that rules out most texts before equalFold.
+inline bool mayBeginFold(char text_byte, char word_byte) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c; };
+  // The lead bytes of the long s and of the Kelvin sign.
+  return lower(text_byte) == lower(word_byte) || text_byte == '\xC5' || text_byte == '\xE2';
+}
+
+}  // namespace base
+
+#endif  // ISSUE_REPORT_BASE_CASE_RULE_H_

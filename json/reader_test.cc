@@ -1,0 +1,135 @@
+#include "json/reader.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "base/memory_stream.h"
+#include "json/cursor.h"
+
+namespace json {
+namespace {
+
+// The chunk sizes every case is read in: whole, then byte by byte and in small pieces.
+constexpr std::size_t kChunkSizes[] = {std::numeric_limits<std::size_t>::max(), 1, 2, 7};
+
+// Walks the value at the cursor and writes it back compactly: texts unescaped, numbers as
+// written, members named "skipped" passed over whole.
+void walk(Cursor& in, std::string& out) {
+  std::string text;
+  std::string scratch;
+  switch (in.peek()) {
+  case Kind::kString:
+    in.text(text, scratch);
+    out += '"' + text + '"';
+    return;
+  case Kind::kNumber: out += in.number(); return;
+  case Kind::kObject: {
+    in.enter();
+    out += '{';
+    std::string_view key;
+    bool escaped = false;
+    while (in.nextMember(key, escaped)) {
+      out += std::string(key) + (escaped ? "(escaped)" : "") + ':';
+      if (key == "skipped") {
+        in.skip();
+        out += "_";
+      } else {
+        walk(in, out);
+      }
+      out += ',';
+    }
+    out += '}';
+    return;
+  }
+  case Kind::kArray:
+    in.enter();
+    out += '[';
+    while (in.nextElement()) {
+      walk(in, out);
+      out += ',';
+    }
+    out += ']';
+    return;
+  case Kind::kBool:
+    in.skip();
+    out += "bool";
+    return;
+  case Kind::kNull:
+    in.skip();
+    out += "null";
+    return;
+  }
+}
+
+// Reads `json` in chunks of `chunk` bytes; returns the walk, or "error: " and the message.
+std::string outcome(std::string_view json, std::size_t chunk) {
+  base::MemoryStream stream(json, chunk);
+  Reader reader(stream);
+  std::string walked;
+  walk(reader.cursor(), walked);
+  const base::Result<void> read = reader.finish();
+  return read ? walked : "error: " + read.error().message;
+}
+
+struct Case {
+  std::string_view name, json, want;
+};
+
+constexpr Case kCases[] = {
+    {"nested value",
+     R"( {"a": [1, -2.5e3, "x\u00e9\n", true, null], "b\"": {"c": {}}, "d": []} trailing)",
+     "{a:[1,-2.5e3,\"x\xC3\xA9\n\",bool,null,],b\\\"(escaped):{c:{},},d:[],}"},
+    {"skipped member", R"({"skipped": [[{"s": "]}\""}], 1, {}], "after": 2})",
+     "{skipped:_,after:2,}"},
+    {"top-level number", "12 ", "12"},
+    {"top-level string at the end", R"("s")", "\"s\""},
+    {"nothing", "", "error: EOF"},
+    {"whitespace only", " \n\t ", "error: EOF"},
+    {"cut inside", R"({"a": [1,)", "error: unexpected EOF"},
+    {"syntax fault after a stored part", R"({"a": 1, "b": [2,]})",
+     "error: invalid character ']' looking for beginning of value"},
+};
+
+TEST(Reader, WalksTheValueWhateverTheChunks) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (const std::size_t chunk : kChunkSizes) {
+      SCOPED_TRACE(chunk);
+      EXPECT_EQ(outcome(c.json, chunk), c.want);
+    }
+  }
+}
+
+TEST(Reader, StopsReadingAtTheEndOfTheValue) {
+  constexpr std::string_view kJson = R"({"a": [1, 2]})";
+  for (const std::size_t chunk : kChunkSizes) {
+    SCOPED_TRACE(chunk);
+    base::MemoryStream stream(kJson, chunk);
+    stream.failAt(kJson.size(), base::Error{"must not be read"});
+    Reader reader(stream);
+    reader.cursor().skip();
+    EXPECT_TRUE(reader.finish());
+    EXPECT_EQ(stream.consumed(), kJson.size());
+  }
+}
+
+// A read failure ends the walk where it happens: the cursor stops, and finish() returns the
+// failure unchanged.
+TEST(Reader, ReadFailurePassesUnchanged) {
+  base::MemoryStream stream(R"({"a": 1, "b": 2})", 3);
+  stream.failAt(9, base::Error{"connection reset by peer"});
+  Reader reader(stream);
+  std::string walked;
+  walk(reader.cursor(), walked);
+  EXPECT_TRUE(reader.cursor().stopped());
+  EXPECT_EQ(reader.cursor().peek(), Kind::kNull);
+  const base::Result<void> read = reader.finish();
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().message, "connection reset by peer");
+}
+
+}  // namespace
+}  // namespace json
