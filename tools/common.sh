@@ -17,9 +17,10 @@ static_curl_packages=(dpkg-dev gcc pkg-config libssl-dev libnghttp2-dev zlib1g-d
 windows_packages=(ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine wine64
   openssl)
 # What tools/windows-curl needs to cross-build libcurl, nghttp2 and OpenSSL for Windows: the cross
-# compiler, zlib for it, dpkg-source, make and perl for OpenSSL's Configure; the dev package of
-# curl and nghttp2 for the versions that the Linux build has too; wine to run the check.
-windows_curl_packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev make perl
+# compiler, zlib for it, dpkg-source, make and perl for OpenSSL's Configure, CMake for nghttp2;
+# the dev packages of curl and nghttp2 for the versions that the Linux build has too; wine to run
+# the check.
+windows_curl_packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev make perl cmake
   libcurl4-openssl-dev libnghttp2-dev wine wine64)
 
 # The libcurl features that both the Linux and the Windows build have: HTTP and HTTPS over OpenSSL
