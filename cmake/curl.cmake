@@ -30,7 +30,7 @@ if(WIN32)
     INTERFACE_COMPILE_DEFINITIONS CURL_STATICLIB)
   target_link_libraries(CURL::libcurl INTERFACE
     "${curl_prefix}/lib/libnghttp2.a" "${curl_prefix}/lib/libssl.a"
-    "${curl_prefix}/lib/libcrypto.a" ZLIB::ZLIB ws2_32 crypt32 bcrypt advapi32 user32)
+    "${curl_prefix}/lib/libcrypto.a" ZLIB::ZLIB ws2_32 crypt32 advapi32 user32)
   return()
 endif()
 

@@ -27,51 +27,63 @@ class GzipBody final : public Body {
 
   base::Result<std::size_t> read(std::span<char> into) override {
     if (!ready_) return failure("cannot set up gzip decoding");
-    if (ended_) return std::size_t{0};
-    if (corrupt_) return failure("gzip data is corrupt");
-    for (;;) {
-      if (stream_.avail_in == 0 && !input_ended_) {
-        base::Result<std::size_t> got = compressed_->read(input_);
-        if (!got) return got.error();
-        input_ended_ = *got == 0;
-        stream_.next_in = reinterpret_cast<Bytef*>(input_.data());
-        stream_.avail_in = static_cast<uInt>(*got);
-      }
+    while (!ended_) {
+      if (corrupt_) return failure("gzip data is corrupt");
+      if (base::Result<void> filled = refill(); !filled) return filled.error();
       if (between_members_) {
-        if (stream_.avail_in == 0) {
-          if (!input_ended_) continue;
-          ended_ = true;
-          return std::size_t{0};
-        }
-        if (::inflateReset(&stream_) != Z_OK) return failure("cannot set up gzip decoding");
-        between_members_ = false;
-      }
-      const std::size_t room = std::min<std::size_t>(into.size(), std::numeric_limits<uInt>::max());
-      stream_.next_out = reinterpret_cast<Bytef*>(into.data());
-      stream_.avail_out = static_cast<uInt>(room);
-      const int code = ::inflate(&stream_, Z_NO_FLUSH);
-      const std::size_t produced = room - stream_.avail_out;
-      // Gzip data is a series of members, each ending with its own checksum; the body ends
-      // where the input does after one of them.
-      if (code == Z_STREAM_END) {
-        between_members_ = true;
-        if (produced > 0) return produced;
+        if (!beginNextMember()) return failure("cannot set up gzip decoding");
         continue;
       }
-      if (code != Z_OK && code != Z_BUF_ERROR) {
-        // What came out before the fault is handed over first: the reader may need no more.
-        corrupt_ = true;
-        if (produced > 0) return produced;
-      }
-      if (corrupt_) return failure("gzip data is corrupt");
-      if (produced > 0) return produced;
-      if (input_ended_ && stream_.avail_in == 0) return failure("gzip data ends too soon");
+      base::Result<std::size_t> produced = inflateInto(into);
+      if (!produced || *produced > 0) return produced;
     }
+    return std::size_t{0};
   }
 
   void close() override { compressed_->close(); }
 
  private:
+  // Reads more compressed bytes once those read before are used up.
+  base::Result<void> refill() {
+    if (stream_.avail_in != 0 || input_ended_) return {};
+    base::Result<std::size_t> got = compressed_->read(input_);
+    if (!got) return got.error();
+    input_ended_ = *got == 0;
+    stream_.next_in = reinterpret_cast<Bytef*>(input_.data());
+    stream_.avail_in = static_cast<uInt>(*got);
+    return {};
+  }
+
+  // Gzip data is a series of members, each ending with its own checksum: after one, the body
+  // ends where the input does, or the next member begins. Returns false when zlib cannot start
+  // over.
+  bool beginNextMember() {
+    if (stream_.avail_in == 0) {
+      ended_ = input_ended_;
+      return true;
+    }
+    between_members_ = false;
+    return ::inflateReset(&stream_) == Z_OK;
+  }
+
+  // Returns how many bytes were inflated into `into`: none when more input is needed.
+  base::Result<std::size_t> inflateInto(std::span<char> into) {
+    const std::size_t room = std::min<std::size_t>(into.size(), std::numeric_limits<uInt>::max());
+    stream_.next_out = reinterpret_cast<Bytef*>(into.data());
+    stream_.avail_out = static_cast<uInt>(room);
+    const int code = ::inflate(&stream_, Z_NO_FLUSH);
+    const std::size_t produced = room - stream_.avail_out;
+    if (code == Z_STREAM_END) {
+      between_members_ = true;
+    } else if (code != Z_OK && code != Z_BUF_ERROR) {
+      // What came out before the fault is handed over first: the reader may need no more.
+      corrupt_ = true;
+    } else if (produced == 0 && input_ended_ && stream_.avail_in == 0) {
+      return failure("gzip data ends too soon");
+    }
+    return produced;
+  }
+
   base::Error failure(const char* cause) const {
     return base::Error{"Get " + base::quote(url_) + ": " + cause};
   }

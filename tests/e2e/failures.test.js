@@ -4,7 +4,7 @@
 const assert = require('node:assert/strict');
 const {describe, test} = require('node:test');
 
-const {useStandIn, runThrough, fatalMessage, urlLine, kPrefix, kOneIssueAnswer} =
+const {useStandIn, runThrough, fatalMessage, urlLine, kPrefix, kOneIssueAnswer, kWine} =
   require('./harness.js');
 
 const shared = useStandIn();
@@ -156,16 +156,21 @@ describe('standard output that cannot be written', () => {
     });
   }
 
+  // The cause is the system's text for the failed write; Windows has texts of its own, which
+  // wine words in its own way.
+  const systemText = kWine ? () => /^write \/dev\/stdout: [^\r\n]+$/ : (text) => text;
   const cases = [
-    {name: 'closed', tail: '>&-', message: 'write /dev/stdout: Bad file descriptor'},
-    {name: 'a pipe whose reader has gone', tail: '| true', message: 'write /dev/stdout: Broken pipe'},
+    {name: 'closed', tail: '>&-', message: systemText('write /dev/stdout: Bad file descriptor')},
+    {name: 'a pipe whose reader has gone', tail: '| true',
+      message: systemText('write /dev/stdout: Broken pipe')},
   ];
   for (const c of cases) {
     test(c.name, async () => {
       const {standin} = shared;
       standin.serve({json: kOneIssueAnswer, delayMs: 300});
       const result = await runWithShell(standin, c.tail);
-      assert.equal(fatalMessage(result), c.message);
+      if (c.message instanceof RegExp) assert.match(fatalMessage(result), c.message);
+      else assert.equal(fatalMessage(result), c.message);
       assert.equal(standin.requests.length, 1);
     });
   }

@@ -16,8 +16,8 @@ const zlib = require('node:zlib');
 const {describe, test} = require('node:test');
 
 const {
-  kBinary, kPrefix, programCommand, programEnv, useStandIn, runThrough, fatalMessage, assertSuccess,
-  urlLine, kOneIssueAnswer, kOneIssueReport,
+  kBinary, kPrefix, kWine, programCommand, programEnv, useStandIn, runThrough, fatalMessage,
+  assertSuccess, urlLine, kOneIssueAnswer, kOneIssueReport,
 } = require('./harness.js');
 
 const shared = useStandIn();
@@ -79,7 +79,8 @@ describe('bodies that break off', () => {
     {name: 'http/1.1 without Content-Length, the connection reset inside the value',
       scenario: {alpn: 'http/1.1', raw: `HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n${
         kAnswer.slice(0, 60)}`, reset: true},
-      expected: GET_FAILURE},
+      expected: GET_FAILURE,
+      notUnderWine: 'wine reports a connection reset to the program as an orderly close'},
     {name: 'h2, the connection reset inside the value',
       scenario: {alpn: 'h2', body: kAnswer, truncateAfter: 60, reset: true},
       expected: GET_FAILURE},
@@ -88,7 +89,8 @@ describe('bodies that break off', () => {
       expected: GET_FAILURE},
   ];
   for (const c of cases) {
-    test(c.name, (t) => checkRun(t, c.scenario, c.expected));
+    test(c.name, {skip: (kWine && c.notUnderWine) || false},
+        (t) => checkRun(t, c.scenario, c.expected));
   }
 });
 

@@ -12,7 +12,7 @@ const assert = require('node:assert/strict');
 const {describe, test} = require('node:test');
 
 const {
-  useStandIn, runProgram, hostsUnavailable, fatalMessage, assertSuccess, urlLine, kPrefix,
+  useStandIn, runProgram, hostsUnavailable, fatalMessage, assertSuccess, urlLine, kPrefix, kWine,
   kEmptyAnswer, kEmptyReport,
 } = require('./harness.js');
 
@@ -78,7 +78,8 @@ describe('the route of the request to api.github.com', () => {
     {name: 'https_proxy when HTTPS_PROXY is unset', env: (s) => ({https_proxy: s.proxyUrl}),
       route: viaProxy},
     {name: 'https_proxy when HTTPS_PROXY is empty',
-      env: (s) => ({HTTPS_PROXY: '', https_proxy: s.proxyUrl}), route: viaProxy},
+      env: (s) => ({HTTPS_PROXY: '', https_proxy: s.proxyUrl}), route: viaProxy,
+      linuxOnly: 'on Windows the two spellings name one variable'},
     {name: 'HTTPS_PROXY before https_proxy',
       env: (s) => ({HTTPS_PROXY: s.proxyUrl, https_proxy: s.socksUrl}), route: viaProxy},
     {name: 'a socks5 proxy, which is given the host name', env: (s) => ({HTTPS_PROXY: s.socksUrl}),
@@ -119,7 +120,7 @@ describe('the route of the request to api.github.com', () => {
       env: (s) => ({HTTPS_PROXY: s.proxyUrl, REQUEST_METHOD: 'GET'}), route: viaProxy},
   ];
   for (const c of cases) {
-    test(c.name, async (t) => {
+    test(c.name, {skip: (kWine && c.linuxOnly) || false}, async (t) => {
       const {standin} = shared;
       standin.serve({json: kEmptyAnswer});
       const result = await run(t, ['x'], c.env(standin), c.route === direct);

@@ -22,11 +22,12 @@ const kRunTimeoutMs = 60000;  // a safety bound against a hung run, not a measur
 // Nothing listens on the discard port here: a request sent through it fails at once, offline.
 const kDeadProxy = 'http://127.0.0.1:9';
 
-// The environment of a run: this one's (wine needs it) without any proxy setting, plus `extra`.
+// The environment of a run: this one's (wine needs it) without any proxy or root certificate
+// setting, plus `extra`.
 function environment(extra) {
   const env = {...process.env};
   for (const name of ['HTTPS_PROXY', 'https_proxy', 'HTTP_PROXY', 'http_proxy', 'NO_PROXY',
-    'no_proxy', 'REQUEST_METHOD']) {
+    'no_proxy', 'REQUEST_METHOD', 'SSL_CERT_FILE', 'SSL_CERT_DIR']) {
     delete env[name];
   }
   return {...env, ...extra};
