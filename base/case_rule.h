@@ -2,6 +2,7 @@
 #ifndef ISSUE_REPORT_BASE_CASE_RULE_H_
 #define ISSUE_REPORT_BASE_CASE_RULE_H_
 
+#include <cstddef>
 #include <string_view>
 
 namespace base {
@@ -10,7 +11,30 @@ namespace base {
 // matches itself and its other case, any other ASCII byte only itself; besides, an s matches
 // U+017F LATIN SMALL LETTER LONG S and a k matches U+212A KELVIN SIGN, the only characters that
 // fold to an ASCII letter. No other byte of `text` matches anything.
-bool equalFold(std::string_view text, std::string_view word);
+// Inline: the decoder compares most member names under this rule, and a call per name shows.
+inline bool equalFold(std::string_view text, std::string_view word) {
+  // The two characters, in UTF-8, that match an ASCII letter besides its two cases.
+  constexpr std::string_view kLongS = "\xC5\xBF";
+  constexpr std::string_view kKelvin = "\xE2\x84\xAA";
+  const auto lower_ascii = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
+  };
+  std::size_t at = 0;
+  for (const char c : word) {
+    if (at == text.size()) return false;
+    const char lower = lower_ascii(c);
+    if (lower_ascii(text[at]) == lower && static_cast<unsigned char>(text[at]) < 0x80) {
+      ++at;
+    } else if (lower == 's' && text.substr(at, kLongS.size()) == kLongS) {
+      at += kLongS.size();
+    } else if (lower == 'k' && text.substr(at, kKelvin.size()) == kKelvin) {
+      at += kKelvin.size();
+    } else {
+      return false;
+    }
+  }
+  return at == text.size();
+}
 
 // Returns whether a text that begins with `text_byte` may equal, under the case rule, a word that
 // begins with `word_byte`: a cheap test that rules out most texts before equalFold.
