@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/quote.h"
+#include "net/client_environment.h"
 #include "net/client_rules.h"
 #include "net/content_length.h"
 #include "net/proxy.h"
@@ -52,13 +53,6 @@ struct Request {
   std::string referer;
   std::string proxy;
 };
-
-// Returns the value of an environment variable when it is set and not empty.
-std::optional<std::string> environment(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') return std::nullopt;
-  return std::string(value);
-}
 
 std::string_view trimLineEnd(std::string_view line) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
@@ -108,8 +102,12 @@ class ParsedURL {
 // waiting to be read.
 class Exchange {
  public:
-  Exchange(CURLM* multi, CURL* easy, std::string url)
-      : multi_(multi), easy_(easy), url_(std::move(url)) {}
+  Exchange(CURLM* multi, CURL* easy, std::string url, const ClientEnvironment& environment)
+      : multi_(multi),
+        easy_(easy),
+        url_(std::move(url)),
+        ca_file_(environment.ssl_cert_file),
+        ca_dir_(environment.ssl_cert_dir) {}
   Exchange(const Exchange&) = delete;
   Exchange& operator=(const Exchange&) = delete;
   ~Exchange() { close(); }
@@ -208,8 +206,6 @@ class Exchange {
   // The system's root certificates, unless SSL_CERT_FILE or SSL_CERT_DIR name others, as for
   // every OpenSSL program on the system.
   void configureCertificates() {
-    ca_file_ = environment("SSL_CERT_FILE");
-    ca_dir_ = environment("SSL_CERT_DIR");
     if (!ca_file_ && !ca_dir_) {
       useSystemRoots();
       return;
@@ -442,11 +438,11 @@ class CurlClient final : public HttpsClient {
     if (multi_ == nullptr || easy_ == nullptr || headers_ == nullptr) {
       return base::Error{"Get " + base::quote(url) + ": cannot set up the HTTPS client"};
     }
-    if (!environment_) environment_ = ProxyEnvironment::fromProcess();  // once, at the first
+    if (!environment_) environment_ = ClientEnvironment::fromProcess();  // once, at the first
     Request request{std::string(url), parts->location, parts->target, {}, {}};
     for (int sent = 1;; ++sent) {
       if (base::Result<void> chosen = chooseProxy(request); !chosen) return chosen.error();
-      auto exchange = std::make_unique<Exchange>(multi_, easy_, request.url);
+      auto exchange = std::make_unique<Exchange>(multi_, easy_, request.url, *environment_);
       if (base::Result<void> started = exchange->start(request, headers_); !started) {
         return started.error();
       }
@@ -486,7 +482,7 @@ class CurlClient final : public HttpsClient {
       return base::Error{"Get " + base::quote(request.url) + ": malformed URL"};
     const std::string port = parsed.get(CURLUPART_PORT);
     base::Result<std::string> proxy =
-        selectProxy(*environment_, parsed.get(CURLUPART_SCHEME), parsed.get(CURLUPART_HOST),
+        selectProxy(environment_->proxies, parsed.get(CURLUPART_SCHEME), parsed.get(CURLUPART_HOST),
                     static_cast<std::uint16_t>(std::atoi(port.c_str())));
     if (!proxy)
       return base::Error{"Get " + base::quote(request.url) + ": " + proxy.error().message};
@@ -517,7 +513,7 @@ class CurlClient final : public HttpsClient {
   CURL* easy_ = nullptr;
   curl_slist* headers_ = nullptr;
   bool set_up_ = false;
-  std::optional<ProxyEnvironment> environment_;
+  std::optional<ClientEnvironment> environment_;
 };
 
 }  // namespace
