@@ -2,19 +2,13 @@
 
 #include <limits>
 
+#include "net/client_rules.h"
+
 namespace net {
 namespace {
 
 constexpr const char* kNotALength = "the response's Content-Length is not a length in bytes";
 constexpr const char* kLengthsDiffer = "the response's Content-Length values differ";
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trimBlanks(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // Returns the value of a run of decimal digits, or nothing when it is empty, holds anything
 // else or is beyond what a body's length can be.
