@@ -40,5 +40,8 @@ TEST(EqualFold, Table) {
   }
 }
 
+// The bytes next to the letters, and those of a non-ASCII letter, stay as they are.
+TEST(LowerAscii, LettersOnly) { EXPECT_EQ(lowerAscii("@AZ[`az{\xC3\x89"), "@az[`az{\xC3\x89"); }
+
 }  // namespace
 }  // namespace base
