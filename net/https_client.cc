@@ -18,10 +18,10 @@
 #include "net/client_rules.h"
 #include "net/content_length.h"
 #include "net/proxy.h"
-#include "net/request_url.h"
 #include "net/root_store.h"
 #include "net/socket.h"
 #include "net/status_text.h"
+#include "net/url.h"
 
 namespace net {
 namespace {
@@ -432,14 +432,16 @@ class CurlClient final : public HttpsClient {
   }
 
   base::Result<Response> get(std::string_view url) override {
-    base::Result<RequestURL> parts = parseRequestURL(url);
+    base::Result<Url> parts = parseRequestURL(url);
     if (!parts) return parts.error();
+    std::string first(parts->text.substr(0, parts->text.find_first_of("?#")));
+    if (first.size() == parts->origin.size()) first.push_back('/');
     if (!set_up_) setUp();
     if (multi_ == nullptr || easy_ == nullptr || headers_ == nullptr) {
       return base::Error{"Get " + base::quote(url) + ": cannot set up the HTTPS client"};
     }
     if (!environment_) environment_ = ClientEnvironment::fromProcess();  // once, at the first
-    Request request{std::string(url), parts->location, parts->target, {}, {}};
+    Request request{std::string(url), std::move(first), parts->target, {}, {}};
     for (int sent = 1;; ++sent) {
       if (base::Result<void> chosen = chooseProxy(request); !chosen) return chosen.error();
       auto exchange = std::make_unique<Exchange>(multi_, easy_, request.url, *environment_);

@@ -1,52 +1,9 @@
 #include "net/url_reference.h"
 
+#include "net/url.h"
+
 namespace net {
 namespace {
-
-// A URL reference in its five parts; an absent part differs from an empty one.
-struct Parts {
-  std::optional<std::string_view> scheme, authority;
-  std::string_view path;
-  std::optional<std::string_view> query, fragment;
-};
-
-bool isSchemeByte(char c, bool first) {
-  const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  if (first) return letter;
-  return letter || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-}
-
-std::optional<std::string_view> schemeOf(std::string_view text) {
-  const std::size_t colon = text.find(':');
-  if (colon == 0 || colon == std::string_view::npos || colon > text.find_first_of("/?#")) {
-    return std::nullopt;
-  }
-  for (std::size_t i = 0; i < colon; ++i) {
-    if (!isSchemeByte(text[i], i == 0)) return std::nullopt;
-  }
-  return text.substr(0, colon);
-}
-
-Parts split(std::string_view text) {
-  Parts parts;
-  if (const std::size_t hash = text.find('#'); hash != std::string_view::npos) {
-    parts.fragment = text.substr(hash + 1);
-    text = text.substr(0, hash);
-  }
-  if (const std::size_t question = text.find('?'); question != std::string_view::npos) {
-    parts.query = text.substr(question + 1);
-    text = text.substr(0, question);
-  }
-  parts.scheme = schemeOf(text);
-  if (parts.scheme) text.remove_prefix(parts.scheme->size() + 1);
-  if (text.substr(0, 2) == "//") {
-    const std::size_t end = text.find('/', 2);
-    parts.authority = text.substr(2, end == std::string_view::npos ? end : end - 2);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end);
-  }
-  parts.path = text;
-  return parts;
-}
 
 // Drops the last segment of `output`, with the "/" before it.
 void dropLastSegment(std::string& output) {
@@ -80,7 +37,7 @@ std::string removeDotSegments(std::string_view input) {
   return output;
 }
 
-std::string merge(const Parts& base, std::string_view path) {
+std::string merge(const ReferenceParts& base, std::string_view path) {
   std::string merged;
   if (base.authority && base.path.empty()) {
     merged.push_back('/');
@@ -105,10 +62,33 @@ std::string recompose(std::string_view scheme, std::optional<std::string_view> a
 
 }  // namespace
 
+ReferenceParts splitReference(std::string_view text) {
+  ReferenceParts parts;
+  if (const std::size_t hash = text.find('#'); hash != std::string_view::npos) {
+    parts.fragment = text.substr(hash + 1);
+    text = text.substr(0, hash);
+  }
+  if (const std::size_t question = text.find('?'); question != std::string_view::npos) {
+    parts.query = text.substr(question + 1);
+    text = text.substr(0, question);
+  }
+  if (const std::optional<std::string> scheme = schemeOf(text)) {
+    parts.scheme = text.substr(0, scheme->size());
+    text.remove_prefix(scheme->size() + 1);
+  }
+  if (text.starts_with("//")) {
+    const std::size_t end = text.find('/', 2);
+    parts.authority = text.substr(2, end == std::string_view::npos ? end : end - 2);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end);
+  }
+  parts.path = text;
+  return parts;
+}
+
 std::optional<std::string> resolveReference(std::string_view base_url, std::string_view reference) {
-  const Parts base = split(base_url);
+  const ReferenceParts base = splitReference(base_url);
   if (!base.scheme) return std::nullopt;
-  const Parts ref = split(reference);
+  const ReferenceParts ref = splitReference(reference);
   if (ref.scheme) {
     return recompose(*ref.scheme, ref.authority, removeDotSegments(ref.path), ref.query,
                      ref.fragment);

@@ -57,5 +57,34 @@ TEST(ResolveReference, Redirects) {
   EXPECT_EQ(resolveReference("/no/scheme", "x"), std::nullopt);
 }
 
+struct SplitCase {
+  std::string_view text;
+  std::optional<std::string_view> scheme, authority;
+  std::string_view path;
+  std::optional<std::string_view> query, fragment;
+};
+
+constexpr SplitCase kSplitCases[] = {
+    {"HTTP://u@h:1/p/q?a=b#c", "HTTP", "u@h:1", "/p/q", "a=b", "c"},
+    {"s://?#", "s", "", "", "", ""},
+    {"p", std::nullopt, std::nullopt, "p", std::nullopt, std::nullopt},
+    {"//h", std::nullopt, "h", "", std::nullopt, std::nullopt},
+    {"a/b:c", std::nullopt, std::nullopt, "a/b:c", std::nullopt, std::nullopt},
+    {"s:p//x", "s", std::nullopt, "p//x", std::nullopt, std::nullopt},
+    {"/p#f?g#h", std::nullopt, std::nullopt, "/p", std::nullopt, "f?g#h"},
+};
+
+TEST(SplitReference, Table) {
+  for (const SplitCase& c : kSplitCases) {
+    SCOPED_TRACE(c.text);
+    const ReferenceParts parts = splitReference(c.text);
+    EXPECT_EQ(parts.scheme, c.scheme);
+    EXPECT_EQ(parts.authority, c.authority);
+    EXPECT_EQ(parts.path, c.path);
+    EXPECT_EQ(parts.query, c.query);
+    EXPECT_EQ(parts.fragment, c.fragment);
+  }
+}
+
 }  // namespace
 }  // namespace net
