@@ -12,7 +12,9 @@
 #include <cstring>
 #include <optional>
 
+#include "base/case_rule.h"
 #include "base/url_escape.h"
+#include "net/url.h"
 
 namespace net {
 namespace {
@@ -25,14 +27,6 @@ std::string environmentPair(const char* upper, const char* lower) {
   return {};
 }
 
-std::string lowerAscii(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
-  }
-  return lower;
-}
-
 std::string_view trim(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t\n\r\f\v");
   if (first == std::string_view::npos) return {};
@@ -42,36 +36,13 @@ std::string_view trim(std::string_view text) {
 
 // ---- Reading a proxy value as a URL.
 
-bool isSchemeByte(char c, bool first) {
-  const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  if (first) return letter;
-  return letter || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-}
-
-bool isPort(std::string_view text) {
-  return text.size() <= 5 &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-         (text.empty() || std::atoi(std::string(text).c_str()) <= 65535);
-}
-
 // Returns whether the authority at the start of `rest` (after "//") has a sound port, and a
-// closing bracket where an IPv6 address opens one.
+// closing bracket where an IPv6 address opens one. Its host is not judged: a proxy value is
+// handed on as it is written.
 bool isSoundAuthority(std::string_view rest) {
-  std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-  if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
-    authority.remove_prefix(at + 1);
-  }
-  std::string_view port;
-  if (!authority.empty() && authority.front() == '[') {
-    const std::size_t close = authority.find(']');
-    if (close == std::string_view::npos) return false;
-    const std::string_view after = authority.substr(close + 1);
-    if (!after.empty() && after.front() != ':') return false;
-    port = after.empty() ? after : after.substr(1);
-  } else if (const std::size_t colon = authority.rfind(':'); colon != std::string_view::npos) {
-    port = authority.substr(colon + 1);
-  }
-  return isPort(port);
+  const std::optional<AuthorityText> authority =
+      splitAuthority(rest.substr(0, rest.find_first_of("/?#")));
+  return authority && (authority->port.empty() || readPort(authority->port));
 }
 
 bool hasControlOrBlank(std::string_view value) {
@@ -79,38 +50,26 @@ bool hasControlOrBlank(std::string_view value) {
                      [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; });
 }
 
-// Returns the scheme of `value` when it reads as a URL whose authority, if any, is sound;
-// an empty scheme for a reference without one; nullopt when it does not read as a URL.
-std::optional<std::string> schemeOfURL(std::string_view value) {
-  if (hasControlOrBlank(value) || !base::firstMalformedEscape(value).empty()) return std::nullopt;
-  const std::size_t colon = value.find(':');
-  const std::size_t slash = value.find('/');
-  if (colon == std::string_view::npos || (slash != std::string_view::npos && slash < colon)) {
-    return std::string();
-  }
-  const std::string_view scheme = value.substr(0, colon);
-  if (scheme.empty()) return std::nullopt;
-  for (std::size_t i = 0; i < scheme.size(); ++i) {
-    if (!isSchemeByte(scheme[i], i == 0)) return std::nullopt;
-  }
-  const std::string_view rest = value.substr(colon + 1);
-  if (rest.substr(0, 2) == "//" && !isSoundAuthority(rest.substr(2))) return std::nullopt;
-  return lowerAscii(scheme);
-}
-
 bool isProxyScheme(std::string_view scheme) {
   return scheme == "http" || scheme == "https" || scheme == "socks5";
 }
 
-// Returns the proxy URL that `value` names, or an empty text when it names none.
+// Returns whether `value` names a proxy by a scheme of its own, with a sound authority if any.
+bool hasProxyScheme(std::string_view value) {
+  const std::optional<std::string> scheme = schemeOf(value);
+  if (!scheme || !isProxyScheme(*scheme)) return false;
+  const std::string_view rest = value.substr(scheme->size() + 1);
+  return !rest.starts_with("//") || isSoundAuthority(rest.substr(2));
+}
+
+// Returns the proxy URL that `value` names, or an empty text when it names none: a value without
+// a proxy scheme of its own is read again as the authority of an http URL.
 std::string proxyURL(std::string_view value) {
-  if (value.empty()) return {};
-  if (const std::optional<std::string> scheme = schemeOfURL(value);
-      scheme && isProxyScheme(*scheme)) {
-    return std::string(value);
+  if (value.empty() || hasControlOrBlank(value) || !base::firstMalformedEscape(value).empty()) {
+    return {};
   }
-  std::string with_scheme = "http://" + std::string(value);
-  if (schemeOfURL(with_scheme)) return with_scheme;
+  if (hasProxyScheme(value)) return std::string(value);
+  if (isSoundAuthority(value)) return "http://" + std::string(value);
   return {};
 }
 
@@ -218,12 +177,12 @@ bool entryMatches(std::string_view entry, std::string_view host,
 
 // Returns whether NO_PROXY, or the host itself, keeps the request off every proxy.
 bool bypassesProxy(std::string_view no_proxy, std::string_view host_in, std::uint16_t port) {
-  std::string host = lowerAscii(host_in);
+  std::string host = base::lowerAscii(host_in);
   if (host.size() > 2 && host.front() == '[' && host.back() == ']')
     host = host.substr(1, host.size() - 2);
   const std::optional<Address> host_address = parseAddress(host);
   if (host == "localhost" || (host_address && isLoopback(*host_address))) return true;
-  const std::string list = lowerAscii(no_proxy);
+  const std::string list = base::lowerAscii(no_proxy);
   std::string_view rest = list;
   while (!rest.empty()) {
     const std::size_t comma = rest.find(',');
