@@ -44,8 +44,8 @@ bool isHostName(std::string_view host) {
   return !host.empty() && std::all_of(host.begin(), host.end(), isHostByte);
 }
 
-// inet_pton reads up to a NUL and would take a zone id for part of the address: only the bytes
-// that an address has are let through to it.
+// inet_pton reads only up to a NUL: only the bytes that an address can hold reach it, which keeps
+// a zone id out too, whatever the system's inet_pton makes of one.
 bool isIPv6Address(std::string_view host) {
   if (host.empty() ||
       host.find_first_not_of("0123456789abcdefABCDEF:.") != std::string_view::npos) {
@@ -129,7 +129,7 @@ std::optional<Url> urlOf(std::string scheme, const ReferenceParts& parts) {
 }  // namespace
 
 std::string_view Url::withoutFragment() const {
-  return std::string_view(text).substr(0, text.find('#'));
+  return std::string_view{text}.substr(0, text.find('#'));
 }
 
 std::optional<std::string> schemeOf(std::string_view text) {
@@ -207,8 +207,8 @@ base::Result<Url> parseRequestURL(std::string_view url) {
 }
 
 base::Result<Url> resolveLocation(const Url& base, std::string_view location) {
-  // Blanks and control bytes are escaped in the path and query, but a host or scheme that holds
-  // one is not the URL that the server meant.
+  // A blank or control byte in the path or query is escaped; in the authority, user info
+  // included, it leaves no telling which host the server meant.
   const ReferenceParts written = splitReference(location);
   if (written.authority &&
       std::any_of(written.authority->begin(), written.authority->end(), isControlOrBlank)) {

@@ -14,11 +14,12 @@ namespace net {
 
 // A URL that a request can be made for, in the parts that the client's rules look at.
 struct Url {
-  std::string text;        // the URL that messages name: as written or as resolved; no user info
+  std::string text;        // the URL that messages name: as written, or as resolved (no user info)
   std::string scheme;      // lower case
   std::string host;        // as written; an IPv6 address without its brackets
   std::uint16_t port = 0;  // as written, else the scheme's own: 443 for https, 80 for http, else 0
-  std::string origin;  // scheme, "://", host and port as written: what the connection is made to
+  std::string origin;  // scheme, "://", authority: what the connection is made to; as written, or
+                       // rebuilt from host and port when resolved
   std::string target;  // path and query as they go out, "/" at the least; never a fragment
   bool has_fragment = false;  // whether `text` holds a "#"
 
@@ -39,8 +40,9 @@ struct AuthorityText {
   bool bracketed = false;  // whether the host was written in brackets
 };
 
-// Splits `text` as an authority: the host up to the last ":", or "[", the host, "]" and ":" with
-// the port; nullopt when a "[" lacks its "]" or something other than ":" follows that.
+// Splits `text` as an authority, user info up to the last "@" dropped: the host up to the last
+// ":" and the port after it, or "[", the host, "]", ":" and the port; nullopt when a "[" lacks its
+// "]" or something other than ":" follows that.
 std::optional<AuthorityText> splitAuthority(std::string_view text);
 
 // Returns the port that `text` writes: 1 to 5 decimal digits, at most 65535; else nullopt.
@@ -50,8 +52,9 @@ std::optional<std::uint16_t> readPort(std::string_view text);
 // or ".", then ":"), or nullopt when it begins with none.
 std::optional<std::string> schemeOf(std::string_view text);
 
-// Reads `text` as an authority; nullopt when its port is not a number up to 65535, an IPv6
-// address lacks its closing bracket, or the host is empty or holds a byte that no host has.
+// Reads `text` as an authority; nullopt when its port is not a number up to 65535, a "[" lacks its
+// "]" or holds no IPv6 address (a zone id is refused), or the host is empty or holds a byte other
+// than ASCII letters, digits and -._~!$&'()*+,;=%.
 std::optional<Authority> parseAuthority(std::string_view text);
 
 // Checks the request URL before anything is sent and splits it: a malformed escape after the
