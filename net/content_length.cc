@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "net/client_rules.h"
+#include "net/header_text.h"
 
 namespace net {
 namespace {

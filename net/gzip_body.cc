@@ -6,8 +6,6 @@
 #include <array>
 #include <limits>
 
-#include "base/quote.h"
-
 namespace net {
 namespace {
 
@@ -15,8 +13,7 @@ constexpr int kGzipOnly = 16 + MAX_WBITS;  // zlib's way of asking for the gzip 
 
 class GzipBody final : public Body {
  public:
-  GzipBody(std::unique_ptr<Body> compressed, std::string url)
-      : compressed_(std::move(compressed)), url_(std::move(url)) {
+  explicit GzipBody(std::unique_ptr<Body> compressed) : compressed_(std::move(compressed)) {
     ready_ = ::inflateInit2(&stream_, kGzipOnly) == Z_OK;
   }
   GzipBody(const GzipBody&) = delete;
@@ -84,12 +81,9 @@ class GzipBody final : public Body {
     return produced;
   }
 
-  base::Error failure(const char* cause) const {
-    return base::Error{"Get " + base::quote(url_) + ": " + cause};
-  }
+  static base::Error failure(const char* cause) { return base::Error{cause}; }
 
   std::unique_ptr<Body> compressed_;
-  std::string url_;
   z_stream stream_{};
   std::array<char, std::size_t{64} * 1024> input_{};
   bool ready_ = false;
@@ -101,8 +95,8 @@ class GzipBody final : public Body {
 
 }  // namespace
 
-std::unique_ptr<Body> makeGzipBody(std::unique_ptr<Body> compressed, std::string url) {
-  return std::make_unique<GzipBody>(std::move(compressed), std::move(url));
+std::unique_ptr<Body> makeGzipBody(std::unique_ptr<Body> compressed) {
+  return std::make_unique<GzipBody>(std::move(compressed));
 }
 
 }  // namespace net

@@ -1,0 +1,366 @@
+// The transport over libcurl's multi interface, so that the body can be pulled by the reader
+// as it arrives instead of pushed at it; the only file that knows curl.
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include "net/connect_deadlines.h"
+#include "net/failure_cause.h"
+#include "net/header_text.h"
+#include "net/response_head.h"
+#include "net/root_store.h"
+#include "net/socket.h"
+#include "net/transport.h"
+
+namespace net {
+namespace {
+
+using Clock = ConnectDeadlines::Clock;
+
+// Name lookup and TCP connection, and then the TLS handshake, each have a limit of their own
+// (connect_deadlines.h); curl has one limit for both together, so ours are watched while the
+// transfer is driven and curl's is only a backstop.
+constexpr long kCurlConnectBackstopSeconds = 45;
+constexpr long kKeepAliveSeconds = 30;
+constexpr long kIdleConnectionSeconds = 90;
+constexpr long kMaxIdleConnections = 100;
+constexpr int kPollMilliseconds = 200;
+constexpr const char* kOutOfMemory = "out of memory";
+constexpr const char* kUserAgent = "issue-report/" ISSUE_REPORT_VERSION;
+
+std::string_view trimLineEnd(std::string_view line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  return line;
+}
+
+// Returns the proxy URL in curl's terms: a socks5 proxy resolves the host names itself, which
+// curl calls socks5h.
+std::string curlProxy(std::string_view proxy) {
+  constexpr std::string_view kSocks5 = "socks5://";
+  if (equalsIgnoringCase(proxy.substr(0, kSocks5.size()), kSocks5)) {
+    return "socks5h://" + std::string(proxy.substr(kSocks5.size()));
+  }
+  return std::string(proxy);
+}
+
+// Returns the request target of `hop`: through an HTTP or HTTPS proxy, which forwards a plain
+// http request itself, the whole URL; otherwise the path and query.
+std::string requestTarget(const Hop& hop) {
+  const bool forwarded = hop.url.scheme == "http" && !hop.proxy.empty() &&
+                         curlProxy(hop.proxy).compare(0, 7, "socks5h") != 0;
+  return forwarded ? hop.url.origin + hop.url.target : hop.url.target;
+}
+
+TransferEnd::Kind kindOf(CURLcode code) {
+  switch (code) {
+  case CURLE_OK: return TransferEnd::Kind::kNoError;
+  case CURLE_GOT_NOTHING:
+  case CURLE_PARTIAL_FILE: return TransferEnd::Kind::kCutShort;
+  case CURLE_OUT_OF_MEMORY: return TransferEnd::Kind::kOutOfMemory;
+  default: return TransferEnd::Kind::kOther;
+  }
+}
+
+// One request in flight on the transport's handles: its head as it arrives, and its body bytes
+// waiting to be read.
+class Exchange {
+ public:
+  Exchange(CURLM* multi, CURL* easy) : multi_(multi), easy_(easy) {}
+  Exchange(const Exchange&) = delete;
+  Exchange& operator=(const Exchange&) = delete;
+  ~Exchange() { close(); }
+
+  // Sends the request and waits for the head of the final response.
+  base::Result<void> start(const Hop& hop, const ClientEnvironment& environment,
+                           curl_slist* headers) {
+    configure(hop, headers);
+    configureCertificates(environment);
+    deadlines_.emplace(Clock::now());
+    if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return failure("cannot start");
+    added_ = true;
+    driveUntil([this] { return head_.complete(); });
+    if (!head_.complete()) return failure(nullptr);
+    return {};
+  }
+
+  const ResponseHead& head() const { return head_; }
+
+  base::Result<std::size_t> read(std::span<char> into) {
+    driveUntil([this] { return pending_offset_ < pending_.size(); });
+    if (pending_offset_ < pending_.size()) {
+      const std::size_t n = std::min(into.size(), pending_.size() - pending_offset_);
+      std::memcpy(into.data(), pending_.data() + pending_offset_, n);
+      pending_offset_ += n;
+      if (pending_offset_ == pending_.size()) {
+        pending_.clear();
+        pending_offset_ = 0;
+      }
+      return n;
+    }
+    if (result_ != CURLE_OK) return failure(nullptr);
+    return std::size_t{0};
+  }
+
+  void close() {
+    if (added_) curl_multi_remove_handle(multi_, easy_);
+    added_ = false;
+    ended_ = true;
+  }
+
+ private:
+  void configure(const Hop& hop, curl_slist* headers) {
+    curl_easy_reset(easy_);
+    error_text_[0] = '\0';
+    // curl connects to the origin; the target goes out byte for byte as the URL's rules made it.
+    location_ = hop.url.origin + "/";
+    target_ = requestTarget(hop);
+    curl_easy_setopt(easy_, CURLOPT_URL, location_.c_str());
+    curl_easy_setopt(easy_, CURLOPT_REQUEST_TARGET, target_.c_str());
+    referer_ = hop.referer;
+    if (!referer_.empty()) curl_easy_setopt(easy_, CURLOPT_REFERER, referer_.c_str());
+    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "https,http");
+    curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(easy_, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT, kCurlConnectBackstopSeconds);
+    curl_easy_setopt(easy_, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl_easy_setopt(easy_, CURLOPT_TCP_KEEPIDLE, kKeepAliveSeconds);
+    curl_easy_setopt(easy_, CURLOPT_TCP_KEEPINTVL, kKeepAliveSeconds);
+    curl_easy_setopt(easy_, CURLOPT_MAXAGE_CONN, kIdleConnectionSeconds);
+    // The proxy is always chosen by the driver, never by curl from the environment.
+    curl_proxy_ = curlProxy(hop.proxy);
+    curl_easy_setopt(easy_, CURLOPT_PROXY, curl_proxy_.c_str());
+    curl_easy_setopt(easy_, CURLOPT_NOPROXY, "");
+    curl_easy_setopt(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, error_text_);
+    curl_easy_setopt(easy_, CURLOPT_SSL_CTX_FUNCTION, &Exchange::onHandshakeBegins);
+    curl_easy_setopt(easy_, CURLOPT_SSL_CTX_DATA, this);
+    curl_easy_setopt(easy_, CURLOPT_OPENSOCKETFUNCTION, &Exchange::onOpenSocket);
+    curl_easy_setopt(easy_, CURLOPT_OPENSOCKETDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Exchange::onHeader);
+    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Exchange::onBody);
+    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+  }
+
+  // The system's root certificates, unless SSL_CERT_FILE or SSL_CERT_DIR name others, as for
+  // every OpenSSL program on the system.
+  void configureCertificates(const ClientEnvironment& environment) {
+    const std::optional<std::string>& file = environment.ssl_cert_file;
+    const std::optional<std::string>& dir = environment.ssl_cert_dir;
+    if (!file && !dir) {
+      useSystemRoots();
+      return;
+    }
+    // The same roots serve an https proxy.
+    for (const CURLoption option : {CURLOPT_CAINFO, CURLOPT_PROXY_CAINFO}) {
+      curl_easy_setopt(easy_, option, file ? file->c_str() : nullptr);
+    }
+    for (const CURLoption option : {CURLOPT_CAPATH, CURLOPT_PROXY_CAPATH}) {
+      curl_easy_setopt(easy_, option, dir ? dir->c_str() : nullptr);
+    }
+  }
+
+#ifdef _WIN32
+  // Windows' own store, which curl reads into OpenSSL's for every handshake, a proxy's too.
+  void useSystemRoots() {
+    for (const CURLoption option : {CURLOPT_SSL_OPTIONS, CURLOPT_PROXY_SSL_OPTIONS}) {
+      curl_easy_setopt(easy_, option, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+    }
+  }
+#else
+  void useSystemRoots() { preferHashedSystemDirectory(); }
+
+  // The system's store comes as a bundle and as a directory of the same certificates. Parsing
+  // the whole bundle costs a run about 100 ms of CPU; the directory, where it has its hash names,
+  // gives the one root that a handshake needs. Without them the bundle stays.
+  void preferHashedSystemDirectory() {
+    char* dir = nullptr;
+    if (curl_easy_getinfo(easy_, CURLINFO_CAPATH, &dir) != CURLE_OK || dir == nullptr) return;
+    if (!holdsHashedCertificates(dir)) return;
+    for (const CURLoption option : {CURLOPT_CAINFO, CURLOPT_PROXY_CAINFO}) {
+      curl_easy_setopt(easy_, option, nullptr);
+    }
+  }
+#endif
+
+  // Runs the transfer until `done` holds or the transfer has ended.
+  void driveUntil(const std::function<bool()>& done) {
+    while (!done() && !ended_) {
+      int running = 0;
+      const CURLMcode code = curl_multi_perform(multi_, &running);
+      if (code != CURLM_OK) {
+        ended_ = true;
+        result_ = CURLE_FAILED_INIT;
+        own_cause_ = curl_multi_strerror(code);
+        return;
+      }
+      int left = 0;
+      while (const CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+        if (message->msg == CURLMSG_DONE) {
+          ended_ = true;
+          result_ = message->data.result;
+        }
+      }
+      if (done() || ended_) return;
+      if (const char* expired = expiredLimit()) return abort(expired);
+      curl_multi_poll(multi_, nullptr, 0, kPollMilliseconds, nullptr);
+    }
+  }
+
+  // Returns the cause when setting up the connection has taken longer than allowed. curl tells
+  // the connect time only once the TLS handshake is done too, so the moment the TCP connection
+  // stands is seen on the sockets that curl opened for this request.
+  const char* expiredLimit() {
+    curl_off_t ready = 0;  // microseconds until the request could be sent
+    curl_easy_getinfo(easy_, CURLINFO_PRETRANSFER_TIME_T, &ready);
+    if (ready > 0 || head_.complete()) return nullptr;
+    return deadlines_->expired(Clock::now(), anySocketConnected());
+  }
+
+  // curl asks for the TLS settings of a connection just before its handshake: with a proxy
+  // tunnel, once the proxy has answered CONNECT (and before the https proxy's own handshake).
+  static CURLcode onHandshakeBegins(CURL* /*easy*/, void* /*tls_context*/, void* self) {
+    static_cast<Exchange*>(self)->deadlines_->handshakeBegins(Clock::now());
+    return CURLE_OK;
+  }
+
+  bool anySocketConnected() const {
+    return std::any_of(sockets_.begin(), sockets_.end(), isConnected);
+  }
+
+  static curl_socket_t onOpenSocket(void* self, curlsocktype /*purpose*/, curl_sockaddr* address) {
+    const curl_socket_t socket = openSocket(address->family, address->socktype, address->protocol);
+    if (socket != CURL_SOCKET_BAD) static_cast<Exchange*>(self)->sockets_.push_back(socket);
+    return socket;
+  }
+
+  void abort(const char* cause) {
+    close();
+    result_ = CURLE_OPERATION_TIMEDOUT;
+    own_cause_ = cause;
+  }
+
+  base::Error failure(const char* cause) const {
+    TransferEnd end;
+    end.kind = kindOf(result_);
+    end.own_cause = cause != nullptr ? std::string_view(cause) : std::string_view(own_cause_);
+    end.head_complete = head_.complete();
+    end.detail = error_text_;
+    end.summary = curl_easy_strerror(result_);
+    return base::Error{failureCause(end)};
+  }
+
+  // curl's callbacks run inside C code, which an exception must not cross: running out of
+  // memory there ends the transfer with our own cause instead.
+  static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* self) {
+    auto* exchange = static_cast<Exchange*>(self);
+    try {
+      ResponseHead& head = exchange->head_;
+      if (!head.take(trimLineEnd({data, size * count}))) {
+        exchange->own_cause_ = head.fault();
+        return 0;
+      }
+    } catch (const std::bad_alloc&) {
+      exchange->own_cause_ = kOutOfMemory;
+      return 0;
+    }
+    return size * count;
+  }
+
+  static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self) {
+    auto* exchange = static_cast<Exchange*>(self);
+    try {
+      exchange->pending_.append(data, size * count);
+    } catch (const std::bad_alloc&) {
+      exchange->own_cause_ = kOutOfMemory;
+      return 0;
+    }
+    return size * count;
+  }
+
+  CURLM* multi_;
+  CURL* easy_;
+  std::string location_, target_, referer_, curl_proxy_;  // curl keeps pointers to these
+  ResponseHead head_;
+  std::optional<ConnectDeadlines> deadlines_;
+  std::vector<NativeSocket> sockets_;      // opened for this request; curl closes them
+  char error_text_[CURL_ERROR_SIZE] = {};  // curl's words for a failure
+  std::string own_cause_;                  // ours, where we end the transfer
+  bool added_ = false;
+  bool ended_ = false;
+  CURLcode result_ = CURLE_OK;
+  std::string pending_;
+  std::size_t pending_offset_ = 0;
+};
+
+class CurlBody final : public Body {
+ public:
+  explicit CurlBody(std::unique_ptr<Exchange> exchange) : exchange_(std::move(exchange)) {}
+  base::Result<std::size_t> read(std::span<char> into) override { return exchange_->read(into); }
+  void close() override { exchange_->close(); }
+
+ private:
+  std::unique_ptr<Exchange> exchange_;
+};
+
+class CurlTransport final : public Transport {
+ public:
+  CurlTransport() = default;
+  CurlTransport(const CurlTransport&) = delete;
+  CurlTransport& operator=(const CurlTransport&) = delete;
+  ~CurlTransport() override {
+    curl_slist_free_all(headers_);
+    if (easy_ != nullptr) curl_easy_cleanup(easy_);
+    if (multi_ != nullptr) curl_multi_cleanup(multi_);
+  }
+
+  base::Result<Answer> exchange(const Hop& hop, const ClientEnvironment& environment) override {
+    if (!set_up_) setUp();
+    if (multi_ == nullptr || easy_ == nullptr || headers_ == nullptr) {
+      return base::Error{"cannot set up the HTTPS client"};
+    }
+    auto exchange = std::make_unique<Exchange>(multi_, easy_);
+    if (base::Result<void> started = exchange->start(hop, environment, headers_); !started) {
+      return started.error();
+    }
+    const ResponseHead& head = exchange->head();
+    Answer answer{head.status(), head.statusText(), head.location(), head.gzip(), nullptr};
+    answer.body = std::make_unique<CurlBody>(std::move(exchange));
+    return answer;
+  }
+
+ private:
+  // Done at the first exchange, not before: the URL line goes out without waiting for curl and
+  // its TLS library to start.
+  void setUp() {
+    set_up_ = true;
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    multi_ = curl_multi_init();
+    easy_ = curl_easy_init();
+    if (multi_ != nullptr) curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, kMaxIdleConnections);
+    // An empty "Accept:" removes the field that curl would add by itself. Gzip is asked for and
+    // undone by us (gzip_body.cc), so that a cut or inflating stream is ours to judge.
+    headers_ = curl_slist_append(nullptr, "Accept:");
+    if (headers_ != nullptr) headers_ = curl_slist_append(headers_, "Accept-Encoding: gzip");
+  }
+
+  CURLM* multi_ = nullptr;
+  CURL* easy_ = nullptr;
+  curl_slist* headers_ = nullptr;
+  bool set_up_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Transport> makeCurlTransport() { return std::make_unique<CurlTransport>(); }
+
+}  // namespace net

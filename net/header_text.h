@@ -1,0 +1,25 @@
+// Reading the text of header fields: names and tokens compare without regard to ASCII letter
+// case, and values are trimmed of blanks.
+#ifndef ISSUE_REPORT_NET_HEADER_TEXT_H_
+#define ISSUE_REPORT_NET_HEADER_TEXT_H_
+
+#include <algorithm>
+#include <string_view>
+
+namespace net {
+
+inline bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return (x >= 'A' && x <= 'Z' ? x | 0x20 : x) == (y >= 'A' && y <= 'Z' ? y | 0x20 : y);
+  });
+}
+
+inline std::string_view trimBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace net
+
+#endif  // ISSUE_REPORT_NET_HEADER_TEXT_H_
