@@ -252,7 +252,8 @@ class Exchange {
   base::Error failure(const char* cause) const {
     TransferEnd end;
     end.kind = kindOf(result_);
-    end.own_cause = cause != nullptr ? std::string_view(cause) : std::string_view(own_cause_);
+    end.own_cause = own_cause_;
+    if (cause != nullptr) end.own_cause = cause;
     end.head_complete = head_.complete();
     end.detail = error_text_;
     end.summary = curl_easy_strerror(result_);

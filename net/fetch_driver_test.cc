@@ -70,7 +70,8 @@ struct Driven {
   int environment_reads = 0;
 };
 
-std::unique_ptr<Driven> drive(std::deque<Scripted> script, ClientEnvironment environment = {}) {
+std::unique_ptr<Driven> drive(std::deque<Scripted> script,
+                              const ClientEnvironment& environment = {}) {
   auto driven = std::make_unique<Driven>();
   auto transport = std::make_unique<FakeTransport>();
   transport->script = std::move(script);
