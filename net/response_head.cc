@@ -13,9 +13,11 @@ std::optional<std::string_view> fieldValue(std::string_view line, std::string_vi
 }
 
 // Returns the three-digit code of a status line ("HTTP/1.1 404 Not Found", "HTTP/2 200"), or 0.
+// The transport has already refused a line it cannot read; what follows the digits is the
+// reason phrase's affair.
 int statusCodeOf(std::string_view status_line) {
   const std::string text = statusTextOfLine(status_line);
-  if (text.size() < 3 || (text.size() > 3 && text[3] != ' ')) return 0;
+  if (text.size() < 3) return 0;
   int code = 0;
   for (const char c : text.substr(0, 3)) {
     if (c < '0' || c > '9') return 0;

@@ -67,6 +67,9 @@ constexpr HeadCase kCases[] = {
     {"a bad length in an informational head is forgotten",
      "HTTP/1.1 103 Early Hints\nContent-Length: x\n\nHTTP/1.1 200 OK\n\n",
      {true, nullptr, 200, "200 OK", "", false}},
+    {"the phrase run into the code",
+     "HTTP/1.1 200OK\n\n",
+     {true, nullptr, 200, "200OK", "", false}},
     {"a status line without a code", "HTTP/1.1 OK\n\n", {true, nullptr, 0, "OK", "", false}},
 };
 

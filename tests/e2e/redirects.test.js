@@ -68,6 +68,26 @@ describe('a chain of redirects that ends in 200', () => {
   }
 });
 
+describe('what a Location resolves to', () => {
+  // A fragment alone names the same document; user info is never sent, as credentials or in the
+  // Referer; bytes that cannot stand in a request target are escaped.
+  const cases = [
+    {name: 'a fragment alone', location: '#part', target: '/search/issues?q=x'},
+    {name: 'user info', location: 'https://user:secret@api.github.com/u', target: '/u'},
+    {name: 'a blank and a byte above 0x7F', location: '/a b?c=\u00ff', target: '/a%20b?c=%FF'},
+  ];
+  for (const c of cases) {
+    test(c.name, async () => {
+      const {standin} = shared;
+      standin.serve({alpn: 'h2', responses: [redirect(302, c.location), {json: kOneIssueAnswer}]});
+      assertSuccess(await runThrough(standin, ['x']), urlLine('x') + kOneIssueReport);
+      const second = standin.requests[1];
+      assert.deepEqual(summary(second), tunnelled(`https://api.github.com${c.target}`, kFirstURL));
+      assert.equal(field(second, 'Authorization'), undefined);
+    });
+  }
+});
+
 describe('the limit of ten requests', () => {
   const hops = (count, last) => Array.from({length: count},
       (_, i) => redirect(302, i === count - 1 && last !== undefined ? last : `/hop/${i + 1}`));
