@@ -117,7 +117,7 @@ std::optional<Url> urlOf(std::string scheme, const ReferenceParts& parts) {
   url.host = authority->host;
   url.port = authority->port.value_or(defaultPort(scheme));
   url.scheme = std::move(scheme);
-  if (parts.path.empty()) url.target = "/";
+  if (parts.path.empty()) url.target.push_back('/');
   appendEscaped(url.target, parts.path);
   if (parts.query) appendEscaped(url.target.append("?"), *parts.query);
   url.text = url.origin + url.target;
@@ -200,7 +200,7 @@ base::Result<Url> parseRequestURL(std::string_view url) {
   parsed.scheme = std::move(*scheme);
   parsed.host = std::move(authority->host);
   parsed.origin = std::string(sent.substr(0, origin_end));
-  if (origin_end != path) parsed.target = "/";
+  if (origin_end != path) parsed.target.push_back('/');
   parsed.target.append(sent.substr(origin_end));
   parsed.has_fragment = sent.size() != url.size();
   return parsed;
