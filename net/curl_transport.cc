@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <new>
 #include <optional>
 #include <vector>
@@ -66,19 +67,39 @@ TransferEnd::Kind kindOf(CURLcode code) {
   }
 }
 
+// curl's handles, shared by the transport and the exchange on them: a body that outlives the
+// client that gave it still reads, and closes, safely.
+struct CurlHandles {
+  CurlHandles() = default;
+  CurlHandles(const CurlHandles&) = delete;
+  CurlHandles& operator=(const CurlHandles&) = delete;
+  ~CurlHandles() {
+    curl_slist_free_all(headers);
+    if (easy != nullptr) curl_easy_cleanup(easy);
+    if (multi != nullptr) curl_multi_cleanup(multi);
+  }
+
+  CURLM* multi = nullptr;
+  CURL* easy = nullptr;
+  curl_slist* headers = nullptr;
+  bool in_use = false;  // an exchange holds the easy handle
+};
+
 // One request in flight on the transport's handles: its head as it arrives, and its body bytes
 // waiting to be read.
 class Exchange {
  public:
-  Exchange(CURLM* multi, CURL* easy) : multi_(multi), easy_(easy) {}
+  explicit Exchange(std::shared_ptr<CurlHandles> handles)
+      : handles_(std::move(handles)), multi_(handles_->multi), easy_(handles_->easy) {
+    handles_->in_use = true;
+  }
   Exchange(const Exchange&) = delete;
   Exchange& operator=(const Exchange&) = delete;
   ~Exchange() { close(); }
 
   // Sends the request and waits for the head of the final response.
-  base::Result<void> start(const Hop& hop, const ClientEnvironment& environment,
-                           curl_slist* headers) {
-    configure(hop, headers);
+  base::Result<void> start(const Hop& hop, const ClientEnvironment& environment) {
+    configure(hop, handles_->headers);
     configureCertificates(environment);
     deadlines_.emplace(Clock::now());
     if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return failure("cannot start");
@@ -110,6 +131,8 @@ class Exchange {
     if (added_) curl_multi_remove_handle(multi_, easy_);
     added_ = false;
     ended_ = true;
+    if (holding_) handles_->in_use = false;
+    holding_ = false;
   }
 
  private:
@@ -288,6 +311,7 @@ class Exchange {
     return size * count;
   }
 
+  std::shared_ptr<CurlHandles> handles_;
   CURLM* multi_;
   CURL* easy_;
   std::string location_, target_, referer_, curl_proxy_;  // curl keeps pointers to these
@@ -296,6 +320,7 @@ class Exchange {
   std::vector<NativeSocket> sockets_;      // opened for this request; curl closes them
   char error_text_[CURL_ERROR_SIZE] = {};  // curl's words for a failure
   std::string own_cause_;                  // ours, where we end the transfer
+  bool holding_ = true;                    // until closed: the easy handle is this exchange's
   bool added_ = false;
   bool ended_ = false;
   CURLcode result_ = CURLE_OK;
@@ -315,22 +340,15 @@ class CurlBody final : public Body {
 
 class CurlTransport final : public Transport {
  public:
-  CurlTransport() = default;
-  CurlTransport(const CurlTransport&) = delete;
-  CurlTransport& operator=(const CurlTransport&) = delete;
-  ~CurlTransport() override {
-    curl_slist_free_all(headers_);
-    if (easy_ != nullptr) curl_easy_cleanup(easy_);
-    if (multi_ != nullptr) curl_multi_cleanup(multi_);
-  }
-
   base::Result<Answer> exchange(const Hop& hop, const ClientEnvironment& environment) override {
-    if (!set_up_) setUp();
-    if (multi_ == nullptr || easy_ == nullptr || headers_ == nullptr) {
+    if (!handles_) setUp();
+    if (handles_->multi == nullptr || handles_->easy == nullptr || handles_->headers == nullptr) {
       return base::Error{"cannot set up the HTTPS client"};
     }
-    auto exchange = std::make_unique<Exchange>(multi_, easy_);
-    if (base::Result<void> started = exchange->start(hop, environment, headers_); !started) {
+    // One easy handle serves every exchange in turn.
+    if (handles_->in_use) return base::Error{"the previous response's body is still open"};
+    auto exchange = std::make_unique<Exchange>(handles_);
+    if (base::Result<void> started = exchange->start(hop, environment); !started) {
       return started.error();
     }
     const ResponseHead& head = exchange->head();
@@ -343,21 +361,23 @@ class CurlTransport final : public Transport {
   // Done at the first exchange, not before: the URL line goes out without waiting for curl and
   // its TLS library to start.
   void setUp() {
-    set_up_ = true;
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    multi_ = curl_multi_init();
-    easy_ = curl_easy_init();
-    if (multi_ != nullptr) curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, kMaxIdleConnections);
+    handles_ = std::make_shared<CurlHandles>();
+    CurlHandles& handles = *handles_;
+    handles.multi = curl_multi_init();
+    handles.easy = curl_easy_init();
+    if (handles.multi != nullptr) {
+      curl_multi_setopt(handles.multi, CURLMOPT_MAXCONNECTS, kMaxIdleConnections);
+    }
     // An empty "Accept:" removes the field that curl would add by itself. Gzip is asked for and
     // undone by us (gzip_body.cc), so that a cut or inflating stream is ours to judge.
-    headers_ = curl_slist_append(nullptr, "Accept:");
-    if (headers_ != nullptr) headers_ = curl_slist_append(headers_, "Accept-Encoding: gzip");
+    handles.headers = curl_slist_append(nullptr, "Accept:");
+    if (handles.headers != nullptr) {
+      handles.headers = curl_slist_append(handles.headers, "Accept-Encoding: gzip");
+    }
   }
 
-  CURLM* multi_ = nullptr;
-  CURL* easy_ = nullptr;
-  curl_slist* headers_ = nullptr;
-  bool set_up_ = false;
+  std::shared_ptr<CurlHandles> handles_;  // made at the first exchange
 };
 
 }  // namespace
