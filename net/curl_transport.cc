@@ -39,21 +39,23 @@ std::string_view trimLineEnd(std::string_view line) {
   return line;
 }
 
+constexpr std::string_view kSocks5 = "socks5://";
+
+bool isSocks5(std::string_view proxy) {
+  return equalsIgnoringCase(proxy.substr(0, kSocks5.size()), kSocks5);
+}
+
 // Returns the proxy URL in curl's terms: a socks5 proxy resolves the host names itself, which
 // curl calls socks5h.
 std::string curlProxy(std::string_view proxy) {
-  constexpr std::string_view kSocks5 = "socks5://";
-  if (equalsIgnoringCase(proxy.substr(0, kSocks5.size()), kSocks5)) {
-    return "socks5h://" + std::string(proxy.substr(kSocks5.size()));
-  }
+  if (isSocks5(proxy)) return "socks5h://" + std::string(proxy.substr(kSocks5.size()));
   return std::string(proxy);
 }
 
 // Returns the request target of `hop`: through an HTTP or HTTPS proxy, which forwards a plain
 // http request itself, the whole URL; otherwise the path and query.
 std::string requestTarget(const Hop& hop) {
-  const bool forwarded = hop.url.scheme == "http" && !hop.proxy.empty() &&
-                         curlProxy(hop.proxy).compare(0, 7, "socks5h") != 0;
+  const bool forwarded = hop.url.scheme == "http" && !hop.proxy.empty() && !isSocks5(hop.proxy);
   return forwarded ? hop.url.origin + hop.url.target : hop.url.target;
 }
 

@@ -6,12 +6,13 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/case_rule.h"
+
 namespace net {
 
 inline bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return (x >= 'A' && x <= 'Z' ? x | 0x20 : x) == (y >= 'A' && y <= 'Z' ? y | 0x20 : y);
-  });
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return base::lowerAscii(x) == base::lowerAscii(y); });
 }
 
 inline std::string_view trimBlanks(std::string_view text) {

@@ -45,11 +45,6 @@ bool isSoundAuthority(std::string_view rest) {
   return authority && (authority->port.empty() || readPort(authority->port));
 }
 
-bool hasControlOrBlank(std::string_view value) {
-  return std::any_of(value.begin(), value.end(),
-                     [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; });
-}
-
 bool isProxyScheme(std::string_view scheme) {
   return scheme == "http" || scheme == "https" || scheme == "socks5";
 }

@@ -24,8 +24,6 @@ bool isControl(char c) {
   return byte < 0x20 || byte == 0x7F;
 }
 
-bool isControlOrBlank(char c) { return c == ' ' || isControl(c); }
-
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -132,6 +130,10 @@ std::string_view Url::withoutFragment() const {
   return std::string_view{text}.substr(0, text.find('#'));
 }
 
+bool hasControlOrBlank(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return c == ' ' || isControl(c); });
+}
+
 std::optional<std::string> schemeOf(std::string_view text) {
   const std::size_t colon = text.find(':');
   if (colon == 0 || colon == std::string_view::npos || !isAsciiLetter(text.front()) ||
@@ -210,8 +212,7 @@ base::Result<Url> resolveLocation(const Url& base, std::string_view location) {
   // A blank or control byte in the path or query is escaped; in the authority, user info
   // included, it leaves no telling which host the server meant.
   const ReferenceParts written = splitReference(location);
-  if (written.authority &&
-      std::any_of(written.authority->begin(), written.authority->end(), isControlOrBlank)) {
+  if (written.authority && hasControlOrBlank(*written.authority)) {
     return base::Error{std::string(kMalformed)};
   }
   const std::optional<std::string> resolved = resolveReference(base.text, location);

@@ -48,6 +48,9 @@ std::optional<AuthorityText> splitAuthority(std::string_view text);
 // Returns the port that `text` writes: 1 to 5 decimal digits, at most 65535; else nullopt.
 std::optional<std::uint16_t> readPort(std::string_view text);
 
+// Returns whether `text` holds a blank or a control byte, none of which a URL holds as written.
+bool hasControlOrBlank(std::string_view text);
+
 // Returns the lower-cased scheme that `text` begins with (a letter, then letters, digits, "+", "-"
 // or ".", then ":"), or nullopt when it begins with none.
 std::optional<std::string> schemeOf(std::string_view text);
