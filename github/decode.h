@@ -9,11 +9,11 @@
 namespace github {
 
 // Reads exactly one JSON value from `body` and stores it into `result`, which must be new and
-// empty. Nothing more is read from `body` once the value is complete. Returns the reading
-// failure, else the first date-time failure, else the first type mismatch. After a failure
-// `result` is not the answer and its caller drops it; it holds nothing after a reading failure
-// (the value is stored only once it has been read whole), what was stored before a date-time
-// failure, and after a type mismatch everything but the mismatched values.
+// empty, as it arrives. Nothing more is read from `body` once the value is complete. Returns the
+// reading failure, else the first date-time failure, else the first type mismatch. After a
+// failure `result` is not the answer and its caller drops it; after a reading failure it is empty
+// again (what was stored before the failure is cleared), after a date-time failure it holds what
+// was stored before it, and after a type mismatch everything but the mismatched values.
 base::Result<void> decodeSearchResult(base::ByteStream& body, IssuesSearchResult& result);
 
 }  // namespace github

@@ -18,8 +18,9 @@ using SystemErrorCode = int;  // errno's
 #endif
 
 // Writes straight to an open file: every write reaches it at once, whole, or fails with
-// "write NAME: " and the operating system's text for the error. On Windows a missing handle
-// (null or INVALID_HANDLE_VALUE) fails every write with "invalid argument".
+// "write NAME: " and the operating system's text for the error. On Windows INVALID_HANDLE_VALUE
+// fails every write with "invalid argument" alone; a null handle (a process without the stream)
+// fails as the system refuses it, with "write NAME: " and the system's text.
 class FileOutputStream final : public base::OutputStream {
  public:
   FileOutputStream(FileHandle file, std::string name) : file_(file), name_(std::move(name)) {}
