@@ -4,11 +4,13 @@
 
 #include <string_view>
 
+#include "base/ascii.h"
+
 namespace base {
 
-// Returns whether c is a hexadecimal digit: 0-9, a-f, A-F.
-constexpr bool isHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+// Returns whether `text` begins with a well-formed escape: "%" and two hexadecimal digits.
+constexpr bool beginsWithEscape(std::string_view text) {
+  return text.size() >= 3 && text[0] == '%' && isHexDigit(text[1]) && isHexDigit(text[2]);
 }
 
 // Returns the first "%" in `text` that two hexadecimal digits do not follow, with up to two
@@ -16,9 +18,7 @@ constexpr bool isHexDigit(char c) {
 constexpr std::string_view firstMalformedEscape(std::string_view text) {
   for (std::size_t pos = text.find('%'); pos != std::string_view::npos;
        pos = text.find('%', pos + 1)) {
-    if (pos + 2 >= text.size() || !isHexDigit(text[pos + 1]) || !isHexDigit(text[pos + 2])) {
-      return text.substr(pos, 3);
-    }
+    if (!beginsWithEscape(text.substr(pos))) return text.substr(pos, 3);
   }
   return {};
 }

@@ -1,17 +1,10 @@
 #include "github/query.h"
 
+#include "base/ascii.h"
 #include "base/quote.h"
 #include "base/url_escape.h"
 
 namespace github {
-namespace {
-
-unsigned hexValue(char c) {
-  if (c <= '9') return static_cast<unsigned>(c - '0');
-  return static_cast<unsigned>((c | 0x20) - 'a' + 10);
-}
-
-}  // namespace
 
 std::string joinTerms(const std::vector<std::string>& terms) {
   std::string joined;
@@ -31,7 +24,8 @@ base::Result<std::string> decodeQueryComponent(std::string_view text) {
   decoded.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size(); ++pos) {
     if (text[pos] == '%') {
-      decoded.push_back(static_cast<char>(hexValue(text[pos + 1]) << 4U | hexValue(text[pos + 2])));
+      decoded.push_back(
+          static_cast<char>(base::hexValue(text[pos + 1]) << 4U | base::hexValue(text[pos + 2])));
       pos += 2;
     } else {
       decoded.push_back(text[pos] == '+' ? ' ' : text[pos]);

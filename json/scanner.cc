@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "base/ascii.h"
 #include "json/simd.h"
 
 namespace json {
@@ -31,9 +32,6 @@ bool isWhitespace(unsigned char byte) {
   return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r';
 }
 bool isDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
-bool isHexDigit(unsigned char byte) {
-  return isDigit(byte) || (byte >= 'a' && byte <= 'f') || (byte >= 'A' && byte <= 'F');
-}
 bool isEscapeLetter(unsigned char byte) {
   switch (byte) {
   case '"':
@@ -284,7 +282,7 @@ const char* Scanner::checkEscape(const char* p) {
   const auto letter = static_cast<unsigned char>(p[1]);
   if (letter != 'u') return isEscapeLetter(letter) ? p + 2 : failAt(p + 1, kInEscape);
   for (int i = 2; i < 6; ++i) {
-    if (!isHexDigit(static_cast<unsigned char>(p[i]))) return failAt(p + i, kInHexEscape);
+    if (!base::isHexDigit(p[i])) return failAt(p + i, kInHexEscape);
   }
   return p + 6;
 }
@@ -303,7 +301,7 @@ const char* Scanner::inEscape(const char* p) {
 }
 
 const char* Scanner::inHex(const char* p) {
-  if (!isHexDigit(static_cast<unsigned char>(*p))) return failAt(p, kInHexEscape);
+  if (!base::isHexDigit(*p)) return failAt(p, kInHexEscape);
   if (++matched_ == 4) state_ = State::kString;
   return p + 1;
 }

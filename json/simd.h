@@ -28,16 +28,8 @@ inline unsigned stringSpecialMask(const char* p) {
 // Returns the first byte in [p, end) that is a double quote, a backslash or below 0x20, or end.
 inline const char* findStringSpecial(const char* p, const char* end) {
 #if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  const __m128i below_space = _mm_set1_epi8(0x1F);
   for (; end - p >= 16; p += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    // max(byte, 0x1F) == 0x1F exactly for the bytes 0x00 to 0x1F (unsigned).
-    const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(chunk, below_space), below_space);
-    const __m128i hits = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)), control);
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    const unsigned mask = stringSpecialMask(p);
     if (mask != 0) return p + __builtin_ctz(mask);
   }
 #endif

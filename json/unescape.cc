@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/ascii.h"
 #include "base/utf8.h"
 #include "json/simd.h"
 
@@ -17,15 +18,10 @@ constexpr std::size_t kRoomAhead = 64;
 constexpr int kRunLimit = 8;
 static_assert(16 + 4 * kRunLimit <= kRoomAhead);
 
-char32_t hexValue(char digit) {
-  if (digit <= '9') return static_cast<char32_t>(digit - '0');
-  return static_cast<char32_t>((digit | 0x20) - 'a' + 10);
-}
-
 // The code unit of the \u escape at p (validated: four hex digits follow the 'u').
 char32_t codeUnitAt(const char* p) {
   char32_t unit = 0;
-  for (int i = 2; i < 6; ++i) unit = (unit << 4U) | hexValue(p[i]);
+  for (int i = 2; i < 6; ++i) unit = (unit << 4U) | base::hexValue(p[i]);
   return unit;
 }
 

@@ -1,20 +1,34 @@
 #include "net/client_environment.h"
 
 #include <cstdlib>
+#include <initializer_list>
+#include <utility>
 
 namespace net {
 namespace {
 
-std::optional<std::string> variable(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') return std::nullopt;
-  return std::string(value);
+// Returns the value of the first of `names` that is set and not empty; empty when none is.
+std::string firstSet(std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return {};
+}
+
+std::optional<std::string> unlessEmpty(std::string value) {
+  if (value.empty()) return std::nullopt;
+  return value;
 }
 
 }  // namespace
 
 ClientEnvironment ClientEnvironment::fromProcess() {
-  return {ProxyEnvironment::fromProcess(), variable("SSL_CERT_FILE"), variable("SSL_CERT_DIR")};
+  ProxyEnvironment proxies{firstSet({"HTTPS_PROXY", "https_proxy"}),
+                           firstSet({"HTTP_PROXY", "http_proxy"}),
+                           firstSet({"NO_PROXY", "no_proxy"}), firstSet({"REQUEST_METHOD"})};
+  return {std::move(proxies), unlessEmpty(firstSet({"SSL_CERT_FILE"})),
+          unlessEmpty(firstSet({"SSL_CERT_DIR"}))};
 }
 
 }  // namespace net

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/ascii.h"
 #include "net/connect_deadlines.h"
 #include "net/failure_cause.h"
 #include "net/header_text.h"
@@ -32,12 +33,12 @@ constexpr long kIdleConnectionSeconds = 90;
 constexpr long kMaxIdleConnections = 100;
 constexpr int kPollMilliseconds = 200;
 constexpr const char* kOutOfMemory = "out of memory";
-constexpr const char* kUserAgent = "issue-report/" ISSUE_REPORT_VERSION;
 
-std::string_view trimLineEnd(std::string_view line) {
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-  return line;
-}
+// The header fields of every request, besides Host and the hop's own (Exchange::setHeaderFields):
+// an empty "Accept:" removes the field that curl would add by itself, and gzip is asked for and
+// undone by us (gzip_body.cc), so that a cut or inflating stream is ours to judge.
+constexpr const char* kUserAgent = "issue-report/" ISSUE_REPORT_VERSION;
+constexpr const char* kFixedHeaderFields[] = {"Accept:", "Accept-Encoding: gzip"};
 
 constexpr std::string_view kSocks5 = "socks5://";
 
@@ -76,15 +77,15 @@ struct CurlHandles {
   CurlHandles(const CurlHandles&) = delete;
   CurlHandles& operator=(const CurlHandles&) = delete;
   ~CurlHandles() {
-    curl_slist_free_all(headers);
+    curl_slist_free_all(fixed_header_fields);
     if (easy != nullptr) curl_easy_cleanup(easy);
     if (multi != nullptr) curl_multi_cleanup(multi);
   }
 
   CURLM* multi = nullptr;
   CURL* easy = nullptr;
-  curl_slist* headers = nullptr;
-  bool in_use = false;  // an exchange holds the easy handle
+  curl_slist* fixed_header_fields = nullptr;  // kFixedHeaderFields as curl takes them
+  bool in_use = false;                        // an exchange holds the easy handle
 };
 
 // One request in flight on the transport's handles: its head as it arrives, and its body bytes
@@ -101,7 +102,7 @@ class Exchange {
 
   // Sends the request and waits for the head of the final response.
   base::Result<void> start(const Hop& hop, const ClientEnvironment& environment) {
-    configure(hop, handles_->headers);
+    configure(hop);
     configureCertificates(environment);
     deadlines_.emplace(Clock::now());
     if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return failure("cannot start");
@@ -138,7 +139,7 @@ class Exchange {
   }
 
  private:
-  void configure(const Hop& hop, curl_slist* headers) {
+  void configure(const Hop& hop) {
     curl_easy_reset(easy_);
     error_text_[0] = '\0';
     // curl connects to the origin; the target goes out byte for byte as the URL's rules made it.
@@ -146,12 +147,9 @@ class Exchange {
     target_ = requestTarget(hop);
     curl_easy_setopt(easy_, CURLOPT_URL, location_.c_str());
     curl_easy_setopt(easy_, CURLOPT_REQUEST_TARGET, target_.c_str());
-    referer_ = hop.referer;
-    if (!referer_.empty()) curl_easy_setopt(easy_, CURLOPT_REFERER, referer_.c_str());
+    setHeaderFields(hop);
     curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "https,http");
     curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(easy_, CURLOPT_USERAGENT, kUserAgent);
-    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
     curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
@@ -174,6 +172,15 @@ class Exchange {
     curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Exchange::onBody);
     curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+  }
+
+  // Every header field of the request but Host, which curl writes from the URL: the User-Agent,
+  // the hop's Referer when it has one, then the fixed fields.
+  void setHeaderFields(const Hop& hop) {
+    curl_easy_setopt(easy_, CURLOPT_USERAGENT, kUserAgent);
+    referer_ = hop.referer;
+    if (!referer_.empty()) curl_easy_setopt(easy_, CURLOPT_REFERER, referer_.c_str());
+    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, handles_->fixed_header_fields);
   }
 
   // The system's root certificates, unless SSL_CERT_FILE or SSL_CERT_DIR name others, as for
@@ -291,7 +298,7 @@ class Exchange {
     auto* exchange = static_cast<Exchange*>(self);
     try {
       ResponseHead& head = exchange->head_;
-      if (!head.take(trimLineEnd({data, size * count}))) {
+      if (!head.take(base::trimLineEnd({data, size * count}))) {
         exchange->own_cause_ = head.fault();
         return 0;
       }
@@ -344,7 +351,8 @@ class CurlTransport final : public Transport {
  public:
   base::Result<Answer> exchange(const Hop& hop, const ClientEnvironment& environment) override {
     if (!handles_) setUp();
-    if (handles_->multi == nullptr || handles_->easy == nullptr || handles_->headers == nullptr) {
+    if (handles_->multi == nullptr || handles_->easy == nullptr ||
+        handles_->fixed_header_fields == nullptr) {
       return base::Error{"cannot set up the HTTPS client"};
     }
     // One easy handle serves every exchange in turn.
@@ -371,11 +379,14 @@ class CurlTransport final : public Transport {
     if (handles.multi != nullptr) {
       curl_multi_setopt(handles.multi, CURLMOPT_MAXCONNECTS, kMaxIdleConnections);
     }
-    // An empty "Accept:" removes the field that curl would add by itself. Gzip is asked for and
-    // undone by us (gzip_body.cc), so that a cut or inflating stream is ours to judge.
-    handles.headers = curl_slist_append(nullptr, "Accept:");
-    if (handles.headers != nullptr) {
-      handles.headers = curl_slist_append(handles.headers, "Accept-Encoding: gzip");
+    for (const char* field : kFixedHeaderFields) {
+      curl_slist* const appended = curl_slist_append(handles.fixed_header_fields, field);
+      if (appended == nullptr) {  // out of memory: the exchange refuses to start
+        curl_slist_free_all(handles.fixed_header_fields);
+        handles.fixed_header_fields = nullptr;
+        return;
+      }
+      handles.fixed_header_fields = appended;
     }
   }
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "net/https_client.h"
+#include "net/body.h"
 
 namespace net {
 

@@ -6,17 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "base/byte_stream.h"
 #include "base/error.h"
+#include "net/body.h"
 
 namespace net {
-
-// The body of a response, read as it arrives; gzip is already undone.
-class Body : public base::ByteStream {
- public:
-  // Ends the transfer; nothing more is received. Destroying the body closes it too.
-  virtual void close() = 0;
-};
 
 struct Response {
   int status = 0;

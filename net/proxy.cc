@@ -1,31 +1,18 @@
 #include "net/proxy.h"
 
-#ifdef _WIN32
-#include <ws2tcpip.h>  // inet_pton
-#else
-#include <arpa/inet.h>
-#endif
-
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 
+#include "base/ascii.h"
 #include "base/case_rule.h"
 #include "base/url_escape.h"
+#include "net/ip_address.h"
 #include "net/url.h"
 
 namespace net {
 namespace {
-
-std::string environmentPair(const char* upper, const char* lower) {
-  for (const char* name : {upper, lower}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') return value;
-  }
-  return {};
-}
 
 std::string_view trim(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t\n\r\f\v");
@@ -70,27 +57,8 @@ std::string proxyURL(std::string_view value) {
 
 // ---- Addresses.
 
-struct Address {
-  std::array<unsigned char, 16> bytes{};  // IPv4 as an IPv4-mapped IPv6 address
-  bool v4 = false;
-};
-
-std::optional<Address> parseAddress(std::string_view text) {
-  const std::string copy(text);
-  Address address;
-  unsigned char v4[4];
-  if (::inet_pton(AF_INET, copy.c_str(), v4) == 1) {
-    address.v4 = true;
-    address.bytes[10] = address.bytes[11] = 0xFF;
-    std::memcpy(address.bytes.data() + 12, v4, 4);
-    return address;
-  }
-  if (::inet_pton(AF_INET6, copy.c_str(), address.bytes.data()) == 1) return address;
-  return std::nullopt;
-}
-
 // 127.0.0.0/8 written either way (as IPv4, or IPv4-mapped as ::ffff:127.0.0.1), and ::1.
-bool isLoopback(const Address& address) {
+bool isLoopback(const IpAddress& address) {
   static constexpr std::array<unsigned char, 12> kMappedPrefix = {0, 0, 0, 0, 0,    0,
                                                                   0, 0, 0, 0, 0xFF, 0xFF};
   if (std::equal(kMappedPrefix.begin(), kMappedPrefix.end(), address.bytes.begin())) {
@@ -101,7 +69,7 @@ bool isLoopback(const Address& address) {
   return address.bytes == kV6Loopback;
 }
 
-bool inRange(const Address& address, const Address& network, unsigned prefix_bits) {
+bool inRange(const IpAddress& address, const IpAddress& network, unsigned prefix_bits) {
   for (unsigned bit = 0; bit < prefix_bits; ++bit) {
     const unsigned mask = 0x80U >> (bit % 8);
     if ((address.bytes[bit / 8] & mask) != (network.bytes[bit / 8] & mask)) return false;
@@ -133,13 +101,12 @@ bool portMatches(std::string_view entry_port, std::uint16_t port) {
   return entry_port.empty() || entry_port == std::to_string(port);
 }
 
-bool rangeMatches(std::string_view entry, const std::optional<Address>& host) {
+bool rangeMatches(std::string_view entry, const std::optional<IpAddress>& host) {
   const std::size_t slash = entry.find('/');
-  const std::optional<Address> network = parseAddress(entry.substr(0, slash));
+  const std::optional<IpAddress> network = readIpAddress(entry.substr(0, slash));
   const std::string_view bits_text = entry.substr(slash + 1);
   if (!network || !host || bits_text.empty() || bits_text.size() > 3 ||
-      !std::all_of(bits_text.begin(), bits_text.end(),
-                   [](char c) { return c >= '0' && c <= '9'; })) {
+      !std::all_of(bits_text.begin(), bits_text.end(), base::isDigit)) {
     return false;
   }
   unsigned bits = static_cast<unsigned>(std::atoi(std::string(bits_text).c_str()));
@@ -158,13 +125,13 @@ bool nameMatches(std::string_view entry_name, std::string_view host) {
 }
 
 bool entryMatches(std::string_view entry, std::string_view host,
-                  const std::optional<Address>& host_address, std::uint16_t port) {
+                  const std::optional<IpAddress>& host_address, std::uint16_t port) {
   if (entry.find('/') != std::string_view::npos) return rangeMatches(entry, host_address);
   std::string_view entry_host;
   std::string_view entry_port;
   splitHostPort(entry, entry_host, entry_port);
   if (entry_host.empty() || !portMatches(entry_port, port)) return false;
-  if (const std::optional<Address> address = parseAddress(entry_host)) {
+  if (const std::optional<IpAddress> address = readIpAddress(entry_host)) {
     return host_address && host_address->bytes == address->bytes;
   }
   return nameMatches(entry_host, host);
@@ -175,7 +142,7 @@ bool bypassesProxy(std::string_view no_proxy, std::string_view host_in, std::uin
   std::string host = base::lowerAscii(host_in);
   if (host.size() > 2 && host.front() == '[' && host.back() == ']')
     host = host.substr(1, host.size() - 2);
-  const std::optional<Address> host_address = parseAddress(host);
+  const std::optional<IpAddress> host_address = readIpAddress(host);
   if (host == "localhost" || (host_address && isLoopback(*host_address))) return true;
   const std::string list = base::lowerAscii(no_proxy);
   std::string_view rest = list;
@@ -190,12 +157,6 @@ bool bypassesProxy(std::string_view no_proxy, std::string_view host_in, std::uin
 }
 
 }  // namespace
-
-ProxyEnvironment ProxyEnvironment::fromProcess() {
-  return {environmentPair("HTTPS_PROXY", "https_proxy"),
-          environmentPair("HTTP_PROXY", "http_proxy"), environmentPair("NO_PROXY", "no_proxy"),
-          environmentPair("REQUEST_METHOD", "REQUEST_METHOD")};
-}
 
 base::Result<std::string> selectProxy(const ProxyEnvironment& environment, std::string_view scheme,
                                       std::string_view host, std::uint16_t port) {

@@ -11,15 +11,12 @@
 namespace net {
 
 // The environment variables that choose proxies, each taken from its upper-case name or, when
-// that is empty or unset, from its lower-case one.
+// that is empty or unset, from its lower-case one (ClientEnvironment::fromProcess reads them).
 struct ProxyEnvironment {
   std::string https_proxy;     // HTTPS_PROXY, https_proxy
   std::string http_proxy;      // HTTP_PROXY, http_proxy
   std::string no_proxy;        // NO_PROXY, no_proxy
   std::string request_method;  // REQUEST_METHOD: set when running as a CGI program
-
-  // Returns the values of the running process.
-  static ProxyEnvironment fromProcess();
 };
 
 // Returns the proxy URL for a request to `host` and `port` by `scheme` ("https" or "http"), or

@@ -99,19 +99,5 @@ TEST(SelectProxy, Table) {
   }
 }
 
-// Windows' environment names ignore letter case: there both spellings are one variable.
-#ifndef _WIN32
-TEST(ProxyEnvironment, UpperCaseFirstThenLowerCase) {
-  ::setenv("HTTPS_PROXY", "", 1);
-  ::setenv("https_proxy", "http://lower:1", 1);
-  ::setenv("NO_PROXY", "upper.example", 1);
-  ::setenv("no_proxy", "lower.example", 1);
-  const ProxyEnvironment environment = ProxyEnvironment::fromProcess();
-  EXPECT_EQ(environment.https_proxy, "http://lower:1");
-  EXPECT_EQ(environment.no_proxy, "upper.example");
-  for (const char* name : {"HTTPS_PROXY", "https_proxy", "NO_PROXY", "no_proxy"}) ::unsetenv(name);
-}
-#endif
-
 }  // namespace
 }  // namespace net

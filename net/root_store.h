@@ -1,4 +1,5 @@
-// Where the system's root certificates are read from.
+// Where the system's root certificates are read from, on POSIX systems (root_store_posix.cc); on
+// Windows curl reads the system's certificate store itself.
 #ifndef ISSUE_REPORT_NET_ROOT_STORE_H_
 #define ISSUE_REPORT_NET_ROOT_STORE_H_
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "base/error.h"
+#include "net/body.h"
 #include "net/client_environment.h"
-#include "net/https_client.h"
 #include "net/url.h"
 
 namespace net {

@@ -1,17 +1,12 @@
 #include "net/url.h"
 
-#ifdef _WIN32
-#include <ws2tcpip.h>  // inet_pton
-#else
-#include <arpa/inet.h>
-#endif
-
 #include <algorithm>
-#include <array>
 
+#include "base/ascii.h"
 #include "base/case_rule.h"
 #include "base/quote.h"
 #include "base/url_escape.h"
+#include "net/ip_address.h"
 #include "net/url_reference.h"
 
 namespace net {
@@ -19,38 +14,23 @@ namespace {
 
 constexpr std::string_view kMalformed = "malformed URL";
 
-bool isControl(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte < 0x20 || byte == 0x7F;
-}
-
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 bool isSchemeByte(char c) {
-  return isAsciiLetter(c) || isDigit(c) || c == '+' || c == '-' || c == '.';
+  return base::isLetter(c) || base::isDigit(c) || c == '+' || c == '-' || c == '.';
 }
 
 // The bytes of a host name: unreserved and sub-delimiters, and "%" for its escapes.
 bool isHostByte(char c) {
   constexpr std::string_view kMarks = "-._~!$&'()*+,;=%";
-  return isAsciiLetter(c) || isDigit(c) || kMarks.find(c) != std::string_view::npos;
+  return base::isLetter(c) || base::isDigit(c) || kMarks.find(c) != std::string_view::npos;
 }
 
 bool isHostName(std::string_view host) {
   return !host.empty() && std::all_of(host.begin(), host.end(), isHostByte);
 }
 
-// inet_pton reads only up to a NUL: only the bytes that an address can hold reach it, which keeps
-// a zone id out too, whatever the system's inet_pton makes of one.
 bool isIPv6Address(std::string_view host) {
-  if (host.empty() ||
-      host.find_first_not_of("0123456789abcdefABCDEF:.") != std::string_view::npos) {
-    return false;
-  }
-  std::array<unsigned char, 16> address{};
-  return ::inet_pton(AF_INET6, std::string(host).c_str(), address.data()) == 1;
+  const std::optional<IpAddress> address = readIpAddress(host);
+  return address && !address->v4;
 }
 
 std::uint16_t defaultPort(std::string_view scheme) {
@@ -72,7 +52,7 @@ base::Result<void> checkRequestBytes(std::string_view url) {
     if (!bad.empty()) return parseError(url, "invalid URL escape " + base::quote(bad));
   }
   const std::string_view sent = url.substr(0, hash);
-  if (std::any_of(sent.begin(), sent.end(), isControl)) {
+  if (std::any_of(sent.begin(), sent.end(), base::isControl)) {
     return parseError(sent, "invalid control character in URL");
   }
   return {};
@@ -131,12 +111,13 @@ std::string_view Url::withoutFragment() const {
 }
 
 bool hasControlOrBlank(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) { return c == ' ' || isControl(c); });
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return c == ' ' || base::isControl(c); });
 }
 
 std::optional<std::string> schemeOf(std::string_view text) {
   const std::size_t colon = text.find(':');
-  if (colon == 0 || colon == std::string_view::npos || !isAsciiLetter(text.front()) ||
+  if (colon == 0 || colon == std::string_view::npos || !base::isLetter(text.front()) ||
       !std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(colon), isSchemeByte)) {
     return std::nullopt;
   }
@@ -160,7 +141,7 @@ std::optional<AuthorityText> splitAuthority(std::string_view text) {
 }
 
 std::optional<std::uint16_t> readPort(std::string_view text) {
-  if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), isDigit)) {
+  if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), base::isDigit)) {
     return std::nullopt;
   }
   unsigned value = 0;

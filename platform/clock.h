@@ -7,6 +7,13 @@
 
 namespace platform {
 
+struct LocalTime {
+  int year, month, day, hour, minute, second;
+};
+
+// Returns the local date and time now (UTC where the local zone cannot be told).
+LocalTime localTimeNow();
+
 // Returns the local zone's offset east of UTC in seconds at the instant, or nullopt where it
 // cannot be told (an instant the system cannot represent or convert).
 std::optional<std::int32_t> localOffsetAt(std::int64_t unix_seconds);

@@ -28,6 +28,14 @@ bool fits(From value) {
 
 }  // namespace
 
+LocalTime localTimeNow() {
+  const time_t now = time(nullptr);
+  struct tm parts {};
+  if (localtime_r(&now, &parts) == nullptr) gmtime_r(&now, &parts);
+  return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+          parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+}
+
 std::optional<std::int32_t> localOffsetAt(std::int64_t unix_seconds) {
   loadZoneSettingOnce();
   if (!fits<time_t>(unix_seconds)) return std::nullopt;

@@ -22,6 +22,17 @@ std::int64_t secondsOf(const FILETIME& time) {
 
 }  // namespace
 
+LocalTime localTimeNow() {
+  SYSTEMTIME now{};
+  TIME_ZONE_INFORMATION zone{};
+  if (::GetTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID) {
+    ::GetSystemTime(&now);  // no zone setting to be read: UTC
+  } else {
+    ::GetLocalTime(&now);
+  }
+  return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+}
+
 std::optional<std::int32_t> localOffsetAt(std::int64_t unix_seconds) {
   if (unix_seconds < -kUnixEpochInFileTime || unix_seconds > kLastSecond) return std::nullopt;
   const auto ticks =

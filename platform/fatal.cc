@@ -14,4 +14,11 @@ std::string fatalLine(const LocalTime& time, std::string_view message) {
   return line;
 }
 
+std::string startupFailureHead(std::string_view message) {
+  std::string head = "issue-report: start-up failed: ";
+  head.append(message);
+  head.append("\n\n");
+  return head;
+}
+
 }  // namespace platform

@@ -5,14 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/clock.h"
+
 namespace platform {
-
-struct LocalTime {
-  int year, month, day, hour, minute, second;
-};
-
-// Returns the local date and time now (UTC where the local zone cannot be told).
-LocalTime localTimeNow();
 
 // Returns "YYYY/MM/DD hh:mm:ss message", ending in one line feed.
 std::string fatalLine(const LocalTime& time, std::string_view message);
@@ -24,8 +19,12 @@ std::string fatalLine(const LocalTime& time, std::string_view message);
 // Ends the process at once with `status`, waiting for nothing.
 [[noreturn]] void exitNow(int status);
 
-// Reports a failure at start-up, before the run: "issue-report: start-up failed: ", the message,
-// an empty line and a trace of the calls that led here; then ends the process with status 2.
+// Returns the start of the report of a failure at start-up: "issue-report: start-up failed: ",
+// the message and an empty line.
+std::string startupFailureHead(std::string_view message);
+
+// Reports a failure at start-up, before the run: startupFailureHead and a trace of the calls that
+// led here, on standard error; then ends the process with status 2.
 [[noreturn]] void startupFailure(std::string_view message);
 
 }  // namespace platform

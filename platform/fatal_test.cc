@@ -28,6 +28,10 @@ TEST(FatalLine, Table) {
   }
 }
 
+TEST(StartupFailureHead, MessageThenAnEmptyLine) {
+  EXPECT_EQ(startupFailureHead("no template"), "issue-report: start-up failed: no template\n\n");
+}
+
 TEST(FatalDeathTest, WritesOneLineAndExitsWithOne) {
   // Dots for the stamp's digits (FatalLine.Table checks them): GoogleTest's regular expressions
   // on Windows have no classes.

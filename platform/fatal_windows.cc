@@ -17,17 +17,6 @@ void writeStandardError(std::string_view text) {
 
 }  // namespace
 
-LocalTime localTimeNow() {
-  SYSTEMTIME now{};
-  TIME_ZONE_INFORMATION zone{};
-  if (::GetTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID) {
-    ::GetSystemTime(&now);  // no zone setting to be read: UTC
-  } else {
-    ::GetLocalTime(&now);
-  }
-  return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
-}
-
 void fatal(std::string_view message) {
   writeStandardError(fatalLine(localTimeNow(), message));
   exitNow(1);
@@ -36,9 +25,7 @@ void fatal(std::string_view message) {
 void exitNow(int status) { ::ExitProcess(static_cast<UINT>(status)); }
 
 void startupFailure(std::string_view message) {
-  std::string report = "issue-report: start-up failed: ";
-  report.append(message);
-  report.append("\n\n");
+  std::string report = startupFailureHead(message);
   void* frames[62];  // CaptureStackBackTrace takes fewer than 63
   const USHORT depth = ::CaptureStackBackTrace(0, 62, frames, nullptr);
   for (USHORT i = 0; i < depth; ++i) {

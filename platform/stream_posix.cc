@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/ascii.h"
 #include "platform/stream.h"
 
 namespace platform {
@@ -43,9 +44,7 @@ std::string systemErrorText(SystemErrorCode error_number) {
   char buffer[256];
   // The GNU strerror_r returns the text, which may or may not be in the buffer.
   const char* text = ::strerror_r(error_number, buffer, sizeof buffer);
-  std::string message = text;
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
-  return message;
+  return std::string(base::trimLineEnd(text));
 }
 
 void ignoreBrokenPipeSignal() {

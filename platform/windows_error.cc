@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "base/ascii.h"
 #include "platform/stream.h"
 #include "platform/utf16.h"
 
@@ -21,7 +22,7 @@ std::optional<std::string> formatMessage(DWORD code, DWORD language) {
   for (DWORD i = 0; i < length; ++i) copy[i] = static_cast<char16_t>(text[i]);
   ::LocalFree(text);
   std::string message = utf8FromUtf16(copy);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+  message.resize(base::trimLineEnd(message).size());
   return message;
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "base/case_rule.h"
+#include "base/url_escape.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -89,14 +90,10 @@ Text escapeTextBytes(std::string_view text) {
   return Text::owning(std::move(out));
 }
 
-bool isHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 // Returns whether normalizeURL writes text[at] as an escape of its own.
 bool needsEncoding(std::string_view text, std::size_t at) {
   if (text[at] != '%') return !kURLCopied[index(text[at])];
-  return at + 2 >= text.size() || !isHexDigit(text[at + 1]) || !isHexDigit(text[at + 2]);
+  return !base::beginsWithEscape(text.substr(at));
 }
 
 bool hasSafeScheme(std::string_view text) {

@@ -1,20 +1,22 @@
-#include "net/root_store.h"
-
 #include <dirent.h>
 
 #include <string_view>
 
+#include "base/ascii.h"
+#include "net/root_store.h"
+
 namespace net {
 namespace {
 
-bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+// The hash names are written with lower-case letters only.
+bool isLowerHexDigit(char c) { return base::isDigit(c) || (c >= 'a' && c <= 'f'); }
 
 // "5ad8a5d6.0": eight lower-case hex digits, a dot and a sequence number.
 bool isHashName(std::string_view name) {
   if (name.size() < 10 || name[8] != '.') return false;
   for (std::size_t i = 0; i < name.size(); ++i) {
     const char c = name[i];
-    if (i < 8 ? !isHexDigit(c) : (i > 8 && (c < '0' || c > '9'))) return false;
+    if (i < 8 ? !isLowerHexDigit(c) : (i > 8 && !base::isDigit(c))) return false;
   }
   return true;
 }
