@@ -73,12 +73,88 @@ constexpr Piece kTail[] = {
 };
 // clang-format on
 
-// The failure of a row whose element of Items is absent. The position 11:16 is where the number
-// cell's link target is read in the template's source text, whose first line is the heading.
-constexpr std::string_view kAbsentItemMessage =
-    "template: issuelis:11:16: executing \"issuelis\" at <.HTMLURL>: "
-    "the element of Items is an empty std::unique_ptr<github::Issue>, "
-    "so its field HTMLURL cannot be read";
+// ---- The absent-item failure: where its value is read in the template's source text.
+
+constexpr std::string_view kTemplateName = "issuelis";
+
+// Returns how the template's source text refers to the value of `field`.
+constexpr std::string_view referenceOf(Field field) {
+  switch (field) {
+  case kTotalCount: return ".TotalCount";
+  case kHTMLURL: return ".HTMLURL";
+  case kNumber: return ".Number";
+  case kState: return ".State";
+  case kUserHTMLURL: return ".User.HTMLURL";
+  case kUserLogin: return ".User.Login";
+  case kTitle: return ".Title";
+  }
+  return "";
+}
+
+// A place in the template's source text: lines counted from 1, columns in bytes from 0.
+struct SourcePosition {
+  std::size_t line = 1;
+  std::size_t column = 0;
+
+  constexpr void advance(std::string_view text) {
+    for (const char c : text) {
+      if (c == '\n') {
+        ++line;
+        column = 0;
+      } else {
+        ++column;
+      }
+    }
+  }
+};
+
+// The source text writes the literal text as it is, each value as an action "{{" reference "}}",
+// and the row section between the actions "{{range .Items}}" and "{{end}}".
+constexpr std::string_view kActionOpen = "{{";
+constexpr std::string_view kActionClose = "}}";
+constexpr std::string_view kRowsBegin = "{{range .Items}}";
+
+constexpr void advance(SourcePosition& at, const Piece& piece) {
+  if (!piece.field) return at.advance(piece.literal);
+  at.advance(kActionOpen);
+  at.advance(referenceOf(*piece.field));
+  at.advance(kActionClose);
+}
+
+// Returns the row's first value, the one read first from an element of Items.
+constexpr Field firstRowField() {
+  for (const Piece& piece : kRow) {
+    if (piece.field) return *piece.field;
+  }
+  return kTotalCount;
+}
+
+// Returns where the reference of the row's first value stands in the source text.
+constexpr SourcePosition absentItemPosition() {
+  SourcePosition at;
+  for (const Piece& piece : kHead) advance(at, piece);
+  at.advance(kRowsBegin);
+  for (const Piece& piece : kRow) {
+    if (piece.field) break;
+    advance(at, piece);
+  }
+  at.advance(kActionOpen);
+  return at;
+}
+
+// Returns the failure of a row whose element of Items is absent, naming the place of the value
+// that cannot be read.
+std::string absentItemMessage() {
+  const SourcePosition at = absentItemPosition();
+  const std::string_view reference = referenceOf(firstRowField());
+  std::string message = "template: ";
+  message.append(kTemplateName).append(":").append(std::to_string(at.line));
+  message.append(":").append(std::to_string(at.column)).append(": executing \"");
+  message.append(kTemplateName).append("\" at <").append(reference).append(">: ");
+  message.append("the element of Items is an empty std::unique_ptr<github::Issue>, so its field ");
+  message.append(reference.substr(1)).append(" cannot be read");
+  return message;
+}
 
 using Escaper = escape::Text (*)(escape::Value);
 
@@ -94,6 +170,7 @@ struct PreparedTemplate {
   std::vector<Step> head;
   std::vector<Step> row;
   std::vector<Step> tail;
+  std::string absent_item_message;
   bool prepared = false;
 };
 
@@ -146,7 +223,7 @@ base::Result<void> renderSteps(base::OutputStream& out, std::span<const Step> st
       continue;
     }
     const std::optional<escape::Value> value = valueOf(step.field, result, issue);
-    if (!value) return base::Error{std::string(kAbsentItemMessage)};
+    if (!value) return base::Error{issueList.absent_item_message};
     const escape::Text escaped = step.escaper(*value);
     if (escaped.view().empty()) continue;
     base::Result<void> written = out.write(escaped.view());
@@ -161,6 +238,7 @@ base::Result<void> prepareIssueList() {
   issueList.head = compile(kHead);
   issueList.row = compile(kRow);
   issueList.tail = compile(kTail);
+  issueList.absent_item_message = absentItemMessage();
   issueList.prepared = true;
   return {};
 }

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "app/issue_list_golden.h"
 #include "base/memory_output.h"
 
 namespace app {
@@ -16,19 +16,10 @@ namespace {
 
 using namespace std::string_view_literals;  // "\0"sv keeps a NUL inside a value
 
-constexpr std::string_view kHead =
-    "<tr style='text-align: left'>\n"
-    "\t<th>#</th>\n"
-    "\t<th>State</th>\n"
-    "\t<th>User</th>\n"
-    "\t<th>Title</th>\n"
-    "</tr>\n";
-
-constexpr std::string_view kTail = "\n</table>\n";
-
+// An issue's fields as the test stores them, before any escaping.
 struct IssueFields {
-  std::int64_t number;
-  std::string_view url, title, state, login, user_url;
+  std::int64_t number = 0;
+  std::string_view url{}, title{}, state{}, login{}, user_url{};
 };
 
 std::unique_ptr<github::Issue> makeIssue(const IssueFields& f) {
@@ -43,36 +34,33 @@ std::unique_ptr<github::Issue> makeIssue(const IssueFields& f) {
   return issue;
 }
 
-constexpr IssueFields kPlain = {
-    42,      "https://github.com/o/r/issues/42", "Crash on start", "open",
-    "alice", "https://github.com/alice"};
+constexpr IssueFields kPlain = {.number = 42,
+                                .url = "https://github.com/o/r/issues/42",
+                                .title = "Crash on start",
+                                .state = "open",
+                                .login = "alice",
+                                .user_url = "https://github.com/alice"};
 
-constexpr std::string_view kPlainRow =
-    "\n"
-    "<tr>\n"
-    "\t<td><a href='https://github.com/o/r/issues/42'>42</a></td>\n"
-    "\t<td>open</td>\n"
-    "\t<td><a href='https://github.com/alice'>alice</a>\n"
-    "</td>\n"
-    "\t<td><a href='https://github.com/o/r/issues/42'>Crash on start</a></td>\n"
-    "</tr>\n";
+const golden::Row kPlainRow = {.issue_url = "https://github.com/o/r/issues/42",
+                               .number = "42",
+                               .state = "open",
+                               .user_url = "https://github.com/alice",
+                               .login = "alice",
+                               .title = "Crash on start"};
 
-constexpr IssueFields kSecond = {7,     "https://github.com/o/r/pull/7", "Add a test", "closed",
-                                 "bob", "https://github.com/bob"};
+constexpr IssueFields kSecond = {.number = 7,
+                                 .url = "https://github.com/o/r/pull/7",
+                                 .title = "Add a test",
+                                 .state = "closed",
+                                 .login = "bob",
+                                 .user_url = "https://github.com/bob"};
 
-constexpr std::string_view kSecondRow =
-    "\n"
-    "<tr>\n"
-    "\t<td><a href='https://github.com/o/r/pull/7'>7</a></td>\n"
-    "\t<td>closed</td>\n"
-    "\t<td><a href='https://github.com/bob'>bob</a>\n"
-    "</td>\n"
-    "\t<td><a href='https://github.com/o/r/pull/7'>Add a test</a></td>\n"
-    "</tr>\n";
-
-std::string heading(std::string_view total) {
-  return "<h1>" + std::string(total) + " issues</h1>\n<table>\n" + std::string(kHead);
-}
+const golden::Row kSecondRow = {.issue_url = "https://github.com/o/r/pull/7",
+                                .number = "7",
+                                .state = "closed",
+                                .user_url = "https://github.com/bob",
+                                .login = "bob",
+                                .title = "Add a test"};
 
 github::IssuesSearchResult makeResult(std::int64_t total, const std::vector<IssueFields>& items) {
   github::IssuesSearchResult result;
@@ -95,146 +83,131 @@ class IssueListTest : public testing::Test {
   }
 };
 
+// The head and the tail alone, whether Items is absent or empty.
 TEST_F(IssueListTest, NoItems) {
-  const std::string want =
-      "<h1>0 issues</h1>\n"
-      "<table>\n"
-      "<tr style='text-align: left'>\n"
-      "\t<th>#</th>\n"
-      "\t<th>State</th>\n"
-      "\t<th>User</th>\n"
-      "\t<th>Title</th>\n"
-      "</tr>\n"
-      "\n"
-      "</table>\n";
   github::IssuesSearchResult absent;
   github::IssuesSearchResult empty;
   empty.Items.emplace();
   for (const auto* result : {&absent, &empty}) {
     SCOPED_TRACE(result == &absent ? "absent" : "empty");
     const base::MemoryOutput out = render(*result);
-    EXPECT_EQ(out.text(), want);
-    const std::vector<std::string> writes = {
-        "<h1>", "0", " issues</h1>\n<table>\n" + std::string(kHead), "\n</table>\n"};
-    EXPECT_EQ(out.writes(), writes);
+    EXPECT_EQ(out.text(), golden::report("0", {}));
+    EXPECT_EQ(out.writes(), golden::reportWrites("0", {}));
   }
 }
 
 // Each run of literal text is one write, and so is each value.
 TEST_F(IssueListTest, WriteBoundaries) {
   const base::MemoryOutput out = render(makeResult(1, {kPlain}));
-  const std::vector<std::string> want = {
-      "<h1>",
-      "1",
-      " issues</h1>\n<table>\n" + std::string(kHead),
-      "\n<tr>\n\t<td><a href='",
-      "https://github.com/o/r/issues/42",
-      "'>",
-      "42",
-      "</a></td>\n\t<td>",
-      "open",
-      "</td>\n\t<td><a href='",
-      "https://github.com/alice",
-      "'>",
-      "alice",
-      "</a>\n</td>\n\t<td><a href='",
-      "https://github.com/o/r/issues/42",
-      "'>",
-      "Crash on start",
-      "</a></td>\n</tr>\n",
-      "\n</table>\n",
-  };
-  EXPECT_EQ(out.writes(), want);
+  EXPECT_EQ(out.writes(), golden::reportWrites("1", {kPlainRow}));
 }
 
 TEST_F(IssueListTest, SeveralItemsUnderALargerTotal) {
   const base::MemoryOutput out = render(makeResult(1234, {kPlain, kSecond, kPlain}));
-  EXPECT_EQ(out.text(), heading("1234") + std::string(kPlainRow) + std::string(kSecondRow) +
-                            std::string(kPlainRow) + std::string(kTail));
+  EXPECT_EQ(out.text(), golden::report("1234", {kPlainRow, kSecondRow, kPlainRow}));
 }
 
 // The same text in every text field: the link targets show escapeURLAttr (percent-encoding, then
 // character references), the link texts and the state escapeHTMLText.
 constexpr std::string_view kHostile = "<i x='1'>&+";
+constexpr std::string_view kHostileAsLink = "%3ci%20x=%271%27%3e&amp;&#43;";
+constexpr std::string_view kHostileAsText = "&lt;i x=&#39;1&#39;&gt;&amp;&#43;";
 
 struct RowCase {
   std::string_view name;
   std::int64_t total;
   IssueFields issue;
   std::string_view total_text;  // as the heading shows it
-  std::string_view row;
+  golden::Row row;              // each value as the row shows it
 };
 
 // Reports over one issue, each checked as heading, row and tail.
-constexpr RowCase kRowCases[] = {
-    {"plain letters and digits", 1, kPlain, "1", kPlainRow},
-    {"negative total and number",
-     -3,
-     {-9, "https://x/", "t", "open", "u", "https://u/"},
-     "-3",
-     "\n<tr>\n"
-     "\t<td><a href='https://x/'>-9</a></td>\n"
-     "\t<td>open</td>\n"
-     "\t<td><a href='https://u/'>u</a>\n"
-     "</td>\n"
-     "\t<td><a href='https://x/'>t</a></td>\n"
-     "</tr>\n"},
-    {"empty texts leave empty cells and targets",
-     1,
-     {0, "", "", "", "", ""},
-     "1",
-     "\n<tr>\n"
-     "\t<td><a href=''>0</a></td>\n"
-     "\t<td></td>\n"
-     "\t<td><a href=''></a>\n"
-     "</td>\n"
-     "\t<td><a href=''></a></td>\n"
-     "</tr>\n"},
-    {"each place through its own escaper",
-     5,
-     {5, kHostile, kHostile, kHostile, kHostile, kHostile},
-     "5",
-     "\n<tr>\n"
-     "\t<td><a href='%3ci%20x=%271%27%3e&amp;&#43;'>5</a></td>\n"
-     "\t<td>&lt;i x=&#39;1&#39;&gt;&amp;&#43;</td>\n"
-     "\t<td><a href='%3ci%20x=%271%27%3e&amp;&#43;'>&lt;i x=&#39;1&#39;&gt;&amp;&#43;</a>\n"
-     "</td>\n"
-     "\t<td><a href='%3ci%20x=%271%27%3e&amp;&#43;'>&lt;i x=&#39;1&#39;&gt;&amp;&#43;</a></td>\n"
-     "</tr>\n"},
-    {"line feed kept, NUL replaced",
-     1,
-     {1, "https://x/", "one\ntwo\0"sv, "open", "u", "https://u/"},
-     "1",
-     "\n<tr>\n"
-     "\t<td><a href='https://x/'>1</a></td>\n"
-     "\t<td>open</td>\n"
-     "\t<td><a href='https://u/'>u</a>\n"
-     "</td>\n"
-     "\t<td><a href='https://x/'>one\ntwo\xEF\xBF\xBD</a></td>\n"
-     "</tr>\n"},
-    {"unsafe issue link blocked in both its targets",
-     1,
-     {5, "javascript:alert(document.cookie)", "t", "open", "eve", "https://github.com/eve"},
-     "1",
-     "\n<tr>\n"
-     "\t<td><a href='#blockedlink'>5</a></td>\n"
-     "\t<td>open</td>\n"
-     "\t<td><a href='https://github.com/eve'>eve</a>\n"
-     "</td>\n"
-     "\t<td><a href='#blockedlink'>t</a></td>\n"
-     "</tr>\n"},
-    {"unsafe author link blocked alone",
-     1,
-     {1, "https://github.com/o/r/issues/1", "t", "open", "mallory",
-      "data:text/html,<script>alert(1)</script>"},
-     "1",
-     "\n<tr>\n"
-     "\t<td><a href='https://github.com/o/r/issues/1'>1</a></td>\n"
-     "\t<td>open</td>\n"
-     "\t<td><a href='#blockedlink'>mallory</a>\n"
-     "</td>\n"
-     "\t<td><a href='https://github.com/o/r/issues/1'>t</a></td>\n"
-     "</tr>\n"},
+const RowCase kRowCases[] = {
+    {.name = "plain letters and digits",
+     .total = 1,
+     .issue = kPlain,
+     .total_text = "1",
+     .row = kPlainRow},
+    {.name = "negative total and number",
+     .total = -3,
+     .issue = {.number = -9,
+               .url = "https://x/",
+               .title = "t",
+               .state = "open",
+               .login = "u",
+               .user_url = "https://u/"},
+     .total_text = "-3",
+     .row = {.issue_url = "https://x/",
+             .number = "-9",
+             .state = "open",
+             .user_url = "https://u/",
+             .login = "u",
+             .title = "t"}},
+    {.name = "empty texts leave empty cells and targets",
+     .total = 1,
+     .issue = {.number = 0},
+     .total_text = "1",
+     .row = {.number = "0"}},
+    {.name = "each place through its own escaper",
+     .total = 5,
+     .issue = {.number = 5,
+               .url = kHostile,
+               .title = kHostile,
+               .state = kHostile,
+               .login = kHostile,
+               .user_url = kHostile},
+     .total_text = "5",
+     .row = {.issue_url = std::string(kHostileAsLink),
+             .number = "5",
+             .state = std::string(kHostileAsText),
+             .user_url = std::string(kHostileAsLink),
+             .login = std::string(kHostileAsText),
+             .title = std::string(kHostileAsText)}},
+    {.name = "line feed kept, NUL replaced",
+     .total = 1,
+     .issue = {.number = 1,
+               .url = "https://x/",
+               .title = "one\ntwo\0"sv,
+               .state = "open",
+               .login = "u",
+               .user_url = "https://u/"},
+     .total_text = "1",
+     .row = {.issue_url = "https://x/",
+             .number = "1",
+             .state = "open",
+             .user_url = "https://u/",
+             .login = "u",
+             .title = "one\ntwo\xEF\xBF\xBD"}},
+    {.name = "unsafe issue link blocked in both its targets",
+     .total = 1,
+     .issue = {.number = 5,
+               .url = "javascript:alert(document.cookie)",
+               .title = "t",
+               .state = "open",
+               .login = "eve",
+               .user_url = "https://github.com/eve"},
+     .total_text = "1",
+     .row = {.issue_url = "#blockedlink",
+             .number = "5",
+             .state = "open",
+             .user_url = "https://github.com/eve",
+             .login = "eve",
+             .title = "t"}},
+    {.name = "unsafe author link blocked alone",
+     .total = 1,
+     .issue = {.number = 1,
+               .url = "https://github.com/o/r/issues/1",
+               .title = "t",
+               .state = "open",
+               .login = "mallory",
+               .user_url = "data:text/html,<script>alert(1)</script>"},
+     .total_text = "1",
+     .row = {.issue_url = "https://github.com/o/r/issues/1",
+             .number = "1",
+             .state = "open",
+             .user_url = "#blockedlink",
+             .login = "mallory",
+             .title = "t"}},
 };
 
 TEST_F(IssueListTest, OneRow) {
@@ -242,19 +215,18 @@ TEST_F(IssueListTest, OneRow) {
     SCOPED_TRACE(c.name);
     const base::MemoryOutput out = render(makeResult(c.total, {c.issue}));
     const std::string text = out.text();
-    const std::string head = heading(c.total_text);
-    ASSERT_GE(text.size(), head.size() + kTail.size());
+    const std::string head = golden::joined(golden::headWrites(std::string(c.total_text)));
+    const std::string row = golden::joined(golden::rowWrites(c.row));
+    const std::string_view tail = golden::kTail;
+    EXPECT_GE(text.size(), head.size() + tail.size());
+    if (text.size() < head.size() + tail.size()) continue;
     EXPECT_EQ(text.substr(0, head.size()), head);
-    EXPECT_EQ(text.substr(head.size(), text.size() - head.size() - kTail.size()), c.row);
-    EXPECT_EQ(text.substr(text.size() - kTail.size()), kTail);
+    EXPECT_EQ(text.substr(head.size(), text.size() - head.size() - tail.size()), row);
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    EXPECT_EQ(out.writes(), golden::reportWrites(std::string(c.total_text), {c.row}));
     for (const std::string& piece : out.writes()) EXPECT_FALSE(piece.empty());  // empty: no write
   }
 }
-
-constexpr std::string_view kAbsentItemMessage =
-    "template: issuelis:11:16: executing \"issuelis\" at <.HTMLURL>: "
-    "the element of Items is an empty std::unique_ptr<github::Issue>, "
-    "so its field HTMLURL cannot be read";
 
 // The row of an absent element stops just inside its first link target; the table stays open.
 TEST_F(IssueListTest, AbsentItem) {
@@ -263,9 +235,12 @@ TEST_F(IssueListTest, AbsentItem) {
     std::size_t absent_at;
     std::string want;
   };
+  const std::string head = golden::joined(golden::headWrites("3"));
+  const std::string plain_row = golden::joined(golden::rowWrites(kPlainRow));
+  const std::string cut_row(golden::kRowStart);
   const Case cases[] = {
-      {"second of three", 1, heading("3") + std::string(kPlainRow) + "\n<tr>\n\t<td><a href='"},
-      {"first of three", 0, heading("3") + "\n<tr>\n\t<td><a href='"},
+      {"second of three", 1, head + plain_row + cut_row},
+      {"first of three", 0, head + cut_row},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -273,8 +248,10 @@ TEST_F(IssueListTest, AbsentItem) {
     (*result.Items)[c.absent_at].reset();
     base::MemoryOutput out;
     const base::Result<void> rendered = renderIssueList(out, result);
-    ASSERT_FALSE(rendered.has_value());
-    EXPECT_EQ(rendered.error().message, kAbsentItemMessage);
+    EXPECT_FALSE(rendered.has_value());
+    if (!rendered) {
+      EXPECT_EQ(rendered.error().message, golden::absentItemMessage());
+    }
     EXPECT_EQ(out.text(), c.want);
     EXPECT_EQ(out.attempts(), out.writes().size());  // nothing was tried after the failure
   }
@@ -284,15 +261,17 @@ TEST_F(IssueListTest, AbsentItem) {
 TEST_F(IssueListTest, WriteFailureAtEachWrite) {
   const github::IssuesSearchResult result = makeResult(2, {kPlain, kSecond});
   const std::vector<std::string> all = render(result).writes();
-  ASSERT_EQ(all.size(), 3U + 15U * 2U + 1U);
+  ASSERT_EQ(all, golden::reportWrites("2", {kPlainRow, kSecondRow}));
   const base::Error failure{"write /dev/stdout: broken pipe"};
   for (std::size_t k = 1; k <= all.size(); ++k) {
     SCOPED_TRACE(k);
     base::MemoryOutput out;
     out.failAt(k, failure);
     const base::Result<void> rendered = renderIssueList(out, result);
-    ASSERT_FALSE(rendered.has_value());
-    EXPECT_EQ(rendered.error(), failure);
+    EXPECT_FALSE(rendered.has_value());
+    if (!rendered) {
+      EXPECT_EQ(rendered.error(), failure);
+    }
     EXPECT_EQ(out.attempts(), k);
     EXPECT_EQ(out.writes(), std::vector<std::string>(
                                 all.begin(), all.begin() + static_cast<std::ptrdiff_t>(k - 1)));
@@ -302,8 +281,7 @@ TEST_F(IssueListTest, WriteFailureAtEachWrite) {
 // Preparing again leaves the template as it was.
 TEST_F(IssueListTest, PreparingTwice) {
   ASSERT_TRUE(prepareIssueList().has_value());
-  EXPECT_EQ(render(makeResult(1, {kPlain})).text(),
-            heading("1") + std::string(kPlainRow) + std::string(kTail));
+  EXPECT_EQ(render(makeResult(1, {kPlain})).text(), golden::report("1", {kPlainRow}));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // stored, success or not, into memory; then once more with a write that fails, chosen from the
 // input. Checks, beyond the absence of crashes:
 // - a report over items that are all present succeeds: it is the head, one row per item with its
-//   three links, and the tail, laid out as the template says with each value escaped for its
+//   links, and the tail, laid out as app/issue_list_golden.h says with each value escaped for its
 //   place; it ends in "</table>\n"; after a successful decoding it is valid UTF-8;
 // - an absent item stops the report with the absent-item failure, after the rows before it and
 //   the start of its own row up to the number cell's link target;
@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/escape/escape.h"
 #include "app/issue_list.h"
+#include "app/issue_list_golden.h"
 #include "base/error.h"
 #include "base/memory_output.h"
 #include "base/memory_stream.h"
@@ -30,26 +30,6 @@
 namespace {
 
 constexpr std::string_view kWriteFailure = "report_fuzzer: injected write failure";
-constexpr std::string_view kAbsentItemPrefix =
-    "template: issuelis:11:16: executing \"issuelis\" at <.HTMLURL>: ";
-
-constexpr std::string_view kRowStart = "\n<tr>\n\t<td><a href='";
-
-std::string head(std::int64_t total) {
-  return "<h1>" + std::to_string(total) +
-         " issues</h1>\n<table>\n<tr style='text-align: left'>\n\t<th>#</th>\n"
-         "\t<th>State</th>\n\t<th>User</th>\n\t<th>Title</th>\n</tr>\n";
-}
-
-std::string text(escape::Value value) { return std::string(escape::escapeHTMLText(value).view()); }
-std::string link(escape::Value value) { return std::string(escape::escapeURLAttr(value).view()); }
-
-std::string row(const github::Issue& issue) {
-  return std::string(kRowStart) + link(issue.HTMLURL) + "'>" + text(issue.Number) +
-         "</a></td>\n\t<td>" + text(issue.State) + "</td>\n\t<td><a href='" +
-         link(issue.User.HTMLURL) + "'>" + text(issue.User.Login) + "</a>\n</td>\n" +
-         "\t<td><a href='" + link(issue.HTMLURL) + "'>" + text(issue.Title) + "</a></td>\n</tr>\n";
-}
 
 struct Expected {
   std::string output;
@@ -57,20 +37,22 @@ struct Expected {
   std::size_t rows = 0;  // complete rows
 };
 
+// The report that the golden layout gives for `result`, each value through its place's escaper.
 Expected expectedReport(const github::IssuesSearchResult& result) {
-  Expected expected{head(result.TotalCount)};
+  Expected expected{
+      app::golden::joined(app::golden::headWrites(std::to_string(result.TotalCount)))};
   if (result.Items) {
     for (const std::unique_ptr<github::Issue>& issue : *result.Items) {
       if (!issue) {
-        expected.output += kRowStart;
+        expected.output += app::golden::kRowStart;
         expected.absent_item = true;
         return expected;
       }
-      expected.output += row(*issue);
+      expected.output += app::golden::joined(app::golden::rowWrites(app::golden::rowOf(*issue)));
       ++expected.rows;
     }
   }
-  expected.output += "\n</table>\n";
+  expected.output += app::golden::kTail;
   return expected;
 }
 
@@ -79,13 +61,15 @@ void checkWhole(const base::Result<void>& status, const base::MemoryOutput& out,
   const std::string written = out.text();
   for (const std::string& piece : out.writes()) fuzz::check(!piece.empty(), "no write is empty");
   fuzz::check(written == expected.output, "the report is laid out as the template says");
-  fuzz::check(
-      fuzz::countOf(written, "<a href='") == 3 * expected.rows + (expected.absent_item ? 1 : 0),
-      "every row has its three links");
+  const std::size_t links_per_row = fuzz::countOf(app::golden::kRow, "<a href='");
+  fuzz::check(fuzz::countOf(written, "<a href='") ==
+                  links_per_row * expected.rows + (expected.absent_item ? 1 : 0),
+              "every row has its links");
   if (expected.absent_item) {
-    fuzz::check(!status.has_value() && status.error().message.starts_with(kAbsentItemPrefix),
+    fuzz::check(!status.has_value() && status.error().message == app::golden::absentItemMessage(),
                 "an absent item stops the report with its failure");
-    fuzz::check(written.ends_with(kRowStart), "the report stops at the absent item's link target");
+    fuzz::check(written.ends_with(app::golden::kRowStart),
+                "the report stops at the absent item's link target");
     return;
   }
   fuzz::check(status.has_value(), "a report over present items succeeds");

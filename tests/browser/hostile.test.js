@@ -111,15 +111,14 @@ function hrefOf(value) {
 
 // The rows the page should hold, in the form that the checker reports them.
 function expectedRows(result) {
-  const linkCell = (href, text, tail = '') => ({
-    tag: 'td', text: text + tail, children: ['a'], links: [{text, href}],
-  });
-  return result.items.map((issue) => [
-    linkCell(hrefOf(issue.htmlURL), issue.number.toString()),
-    {tag: 'td', text: shown(issue.state), children: [], links: []},
-    linkCell(hrefOf(issue.user.htmlURL), shown(issue.user.login), '\n'),
-    linkCell(hrefOf(issue.htmlURL), shown(issue.title)),
-  ]);
+  const expectedCell = ({text, link, afterLink = ''}) => {
+    if (link === undefined) return {tag: 'td', text: shown(text), children: [], links: []};
+    return {
+      tag: 'td', text: shown(text) + afterLink, children: ['a'],
+      links: [{text: shown(text), href: hrefOf(link)}],
+    };
+  };
+  return result.items.map((issue) => render.rowCells(issue).map(expectedCell));
 }
 
 // A link's scheme, judged on its own attribute: the report is meant for a page served over http

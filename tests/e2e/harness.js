@@ -10,6 +10,7 @@ const path = require('node:path');
 const {after, before, beforeEach} = require('node:test');
 
 const standinModule = require('../standin/standin.js');
+const render = require('./golden/render.js');
 
 const kRepoRoot = path.resolve(__dirname, '..', '..');
 const kBinary = path.resolve(kRepoRoot,
@@ -220,6 +221,11 @@ function urlLine(q) {
   return `${kPrefix}${q}\n`;
 }
 
+// Returns the report for `answer` as golden/render.js writes it (latin1).
+function reportOf(answer) {
+  return render.renderReport(render.resultOfAnswer(answer)).toString('latin1');
+}
+
 // A small answer and the report that the program writes for it.
 const kOneIssueAnswer = {
   total_count: 2,
@@ -235,23 +241,13 @@ const kOneIssueAnswer = {
   }],
 };
 
-const kReportHead = (total) => `<h1>${total} issues</h1>\n<table>\n` +
-  '<tr style=\'text-align: left\'>\n\t<th>#</th>\n\t<th>State</th>\n\t<th>User</th>\n' +
-  '\t<th>Title</th>\n</tr>\n';
-const kReportTail = '\n</table>\n';
+const kReportHead = (total) => render.renderHead(BigInt(total)).toString('latin1');
+const kReportTail = render.kTail;
 
-const kOneIssueReport = kReportHead(2) +
-  '\n<tr>\n' +
-  '\t<td><a href=\'https://github.com/example/widgets/issues/7\'>7</a></td>\n' +
-  '\t<td>open</td>\n' +
-  '\t<td><a href=\'https://github.com/alice\'>alice</a>\n' +
-  '</td>\n' +
-  '\t<td><a href=\'https://github.com/example/widgets/issues/7\'>Widgets wobble</a></td>\n' +
-  '</tr>\n' +
-  kReportTail;
+const kOneIssueReport = reportOf(kOneIssueAnswer);
 
 const kEmptyAnswer = {total_count: 0, incomplete_results: false, items: []};
-const kEmptyReport = kReportHead(0) + kReportTail;
+const kEmptyReport = reportOf(kEmptyAnswer);
 
 module.exports = {
   kRepoRoot, kBinary, kWine, programEnv, programCommand, kPrefix, useStandIn, runProgram, runThrough, hostsUnavailable,

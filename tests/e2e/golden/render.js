@@ -91,39 +91,51 @@ function escapeURLAttr(value) {
   return escapeHTMLText(normalizeURL(filterURL(textOfValue(value))));
 }
 
-// ---- The report.
+// ---- The report: the head, a row for each issue, the tail.
+
+const kColumnTitles = ['#', 'State', 'User', 'Title'];
+
+// The cells of an issue's row, in order: each a value shown as text; `link`, the value the text
+// links to; `afterLink`, what follows the link inside the cell.
+function rowCells(issue) {
+  return [
+    {text: issue.number, link: issue.htmlURL},
+    {text: issue.state},
+    {text: issue.user.login, link: issue.user.htmlURL, afterLink: '\n'},
+    {text: issue.title, link: issue.htmlURL},
+  ];
+}
+
+const kTail = '\n</table>\n';
+
+// Joins literal texts (latin1 strings) and escaped values (Buffers).
+function joined(parts) {
+  return Buffer.concat(parts.map((part) => Buffer.isBuffer(part) ? part : Buffer.from(part, 'latin1')));
+}
+
+function renderHead(totalCount) {
+  return joined([
+    '<h1>', escapeHTMLText(totalCount), ' issues</h1>\n<table>\n<tr style=\'text-align: left\'>\n',
+    ...kColumnTitles.map((title) => `\t<th>${title}</th>\n`),
+    '</tr>\n',
+  ]);
+}
+
+function renderCell(cell) {
+  if (cell.link === undefined) return joined(['\t<td>', escapeHTMLText(cell.text), '</td>\n']);
+  return joined([
+    '\t<td><a href=\'', escapeURLAttr(cell.link), '\'>', escapeHTMLText(cell.text), '</a>',
+    cell.afterLink ?? '', '</td>\n',
+  ]);
+}
+
+function renderRow(issue) {
+  if (issue === null) throw new Error('an absent item: the program fails there');
+  return joined(['\n<tr>\n', ...rowCells(issue).map(renderCell), '</tr>\n']);
+}
 
 function renderReport(result) {
-  const parts = [];
-  const lit = (text) => parts.push(Buffer.from(text, 'latin1'));
-  const text = (value) => parts.push(escapeHTMLText(value));
-  const link = (value) => parts.push(escapeURLAttr(value));
-
-  lit('<h1>');
-  text(result.totalCount);
-  lit(' issues</h1>\n<table>\n<tr style=\'text-align: left\'>\n');
-  for (const heading of ['#', 'State', 'User', 'Title']) lit(`\t<th>${heading}</th>\n`);
-  lit('</tr>\n');
-  for (const issue of result.items) {
-    if (issue === null) throw new Error('an absent item: the program fails there');
-    lit('\n<tr>\n\t<td><a href=\'');
-    link(issue.htmlURL);
-    lit('\'>');
-    text(issue.number);
-    lit('</a></td>\n\t<td>');
-    text(issue.state);
-    lit('</td>\n\t<td><a href=\'');
-    link(issue.user.htmlURL);
-    lit('\'>');
-    text(issue.user.login);
-    lit('</a>\n</td>\n\t<td><a href=\'');
-    link(issue.htmlURL);
-    lit('\'>');
-    text(issue.title);
-    lit('</a></td>\n</tr>\n');
-  }
-  lit('\n</table>\n');
-  return Buffer.concat(parts);
+  return joined([renderHead(result.totalCount), ...result.items.map(renderRow), kTail]);
 }
 
 // The URL line for the search words: joined with "&", then decoded as a query component.
@@ -181,8 +193,8 @@ function resultOfAnswer(answer) {
 }
 
 module.exports = {
-  kUnsafeURL, escapeHTMLText, filterURL, normalizeURL, escapeURLAttr, renderReport, urlLine,
-  resultOfAnswer,
+  kUnsafeURL, escapeHTMLText, filterURL, normalizeURL, escapeURLAttr, rowCells, kTail, renderHead,
+  renderReport, urlLine, resultOfAnswer,
 };
 
 if (require.main === module) {
