@@ -82,7 +82,8 @@ TEST(ParseDateTime, Accepts) {
   for (const AcceptCase& c : kAcceptCases) {
     SCOPED_TRACE(c.name);
     const auto got = parseDateTime(c.in);
-    ASSERT_TRUE(got.has_value()) << got.error().message;
+    EXPECT_TRUE(got.has_value()) << got.error().message;
+    if (!got) continue;
     EXPECT_EQ(got->unix_seconds, c.unix_seconds);
     EXPECT_EQ(got->nanoseconds, c.nanoseconds);
     EXPECT_EQ(got->offset_seconds, c.offset_seconds);
@@ -112,7 +113,8 @@ TEST(ParseDateTime, LocalZoneIsJudgedAtTheInstant) {
   for (const ZoneCase& c : kEasternZoneCases) {
     SCOPED_TRACE(c.name);
     const auto got = parseDateTime(c.in);
-    ASSERT_TRUE(got.has_value()) << got.error().message;
+    EXPECT_TRUE(got.has_value()) << got.error().message;
+    if (!got) continue;
     EXPECT_EQ(got->zone, c.zone);
   }
 }
@@ -226,8 +228,10 @@ TEST(ParseDateTime, Rejects) {
   for (const RejectCase& c : kRejectCases) {
     SCOPED_TRACE(c.name);
     const auto got = parseDateTime(c.in);
-    ASSERT_FALSE(got.has_value());
-    EXPECT_EQ(got.error().message, c.want);
+    EXPECT_FALSE(got.has_value());
+    if (!got) {
+      EXPECT_EQ(got.error().message, c.want);
+    }
   }
 }
 

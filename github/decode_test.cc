@@ -232,7 +232,7 @@ TEST(DecodeSearchResult, WhatAFailureLeaves) {
       SCOPED_TRACE(chunk);
       base::MemoryStream body(c.json, chunk);
       IssuesSearchResult result;
-      ASSERT_FALSE(decodeSearchResult(body, result));
+      EXPECT_FALSE(decodeSearchResult(body, result));
       EXPECT_EQ(summary(result), c.left);
     }
   }
@@ -264,13 +264,20 @@ TEST(DecodeSearchResult, StopsReadingAtTheClosingBrace) {
 
 TEST(DecodeSearchResult, ReadFailurePassesUnchanged) {
   const std::string_view json = R"({"total_count":1,"items":[]})";
-  base::MemoryStream body(json, 3);
-  body.failAt(10, base::Error{"connection reset by peer"});
-  IssuesSearchResult result;
-  const base::Result<void> decoded = decodeSearchResult(body, result);
-  ASSERT_FALSE(decoded);
-  EXPECT_EQ(decoded.error().message, "connection reset by peer");
-  EXPECT_EQ(result.TotalCount, 0);  // nothing is stored before the value is complete
+  // Failing inside the first key, and after total_count and the start of items were stored.
+  for (const std::size_t fail_at : {std::size_t{10}, std::size_t{27}}) {
+    SCOPED_TRACE(fail_at);
+    base::MemoryStream body(json, 3);
+    body.failAt(fail_at, base::Error{"connection reset by peer"});
+    IssuesSearchResult result;
+    const base::Result<void> decoded = decodeSearchResult(body, result);
+    EXPECT_FALSE(decoded);
+    if (!decoded) {
+      EXPECT_EQ(decoded.error().message, "connection reset by peer");
+    }
+    EXPECT_EQ(result.TotalCount, 0);  // a reading failure clears what was stored
+    EXPECT_FALSE(result.Items.has_value());
+  }
 }
 
 // An answer many times the size of the read buffer, with escapes, keys and numbers cut at every
@@ -301,10 +308,12 @@ TEST(DecodeSearchResult, AnswerLargerThanTheReadBuffer) {
     SCOPED_TRACE(chunk);
     base::MemoryStream body(json, chunk);
     IssuesSearchResult result;
-    ASSERT_TRUE(decodeSearchResult(body, result));
+    EXPECT_TRUE(decodeSearchResult(body, result));
     EXPECT_EQ(body.consumed(), json.size());
-    ASSERT_TRUE(result.Items);
-    ASSERT_EQ(result.Items->size(), kItems);
+    EXPECT_TRUE(result.Items);
+    if (!result.Items) continue;
+    EXPECT_EQ(result.Items->size(), kItems);
+    if (result.Items->size() != kItems) continue;
     EXPECT_EQ(result.TotalCount, 123456);
     const Issue& last = *result.Items->back();
     EXPECT_EQ(last.Number, 3000);
@@ -324,11 +333,14 @@ TEST(DecodeSearchResult, FaultAfterManyStoredItemsLeavesNothingStored) {
   std::string json = largeAnswer(2000, 0);
   json.insert(json.size() - 2, ",]");  // a trailing comma, far behind the items stored by then
   for (const std::size_t chunk : {std::numeric_limits<std::size_t>::max(), std::size_t{8191}}) {
+    SCOPED_TRACE(chunk);
     base::MemoryStream body(json, chunk);
     IssuesSearchResult result;
     const base::Result<void> decoded = decodeSearchResult(body, result);
-    ASSERT_FALSE(decoded);
-    EXPECT_EQ(decoded.error().message, "invalid character ']' looking for beginning of value");
+    EXPECT_FALSE(decoded);
+    if (!decoded) {
+      EXPECT_EQ(decoded.error().message, "invalid character ']' looking for beginning of value");
+    }
     EXPECT_EQ(summary(result), "total=0 items=absent");
   }
 }

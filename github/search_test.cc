@@ -68,13 +68,16 @@ TEST(SearchIssues, NoWordsAskForAnEmptyQuery) {
 TEST(SearchIssues, OtherStatusesFailWithTheStatusText) {
   for (const auto& [status, text] :
        std::vector<std::pair<int, std::string>>{{201, "201 Created"}, {404, "404 Not Found"}}) {
+    SCOPED_TRACE(text);
     FakeClient client;
     client.status = status;
     client.status_text = text;
     client.body = "not read";
     SearchRun run = search({"x"}, client);
-    ASSERT_FALSE(run.result);
-    EXPECT_EQ(run.result.error().message, "search query failed: " + text);
+    EXPECT_FALSE(run.result);
+    if (!run.result) {
+      EXPECT_EQ(run.result.error().message, "search query failed: " + text);
+    }
     EXPECT_TRUE(client.closed);
   }
 }

@@ -45,12 +45,7 @@ TEST(ContentLength, Table) {
     SCOPED_TRACE(c.name);
     ContentLength length;
     for (const std::string_view field : c.fields) length.add(field);
-    if (c.want == nullptr) {
-      EXPECT_EQ(length.fault(), nullptr);
-    } else {
-      ASSERT_NE(length.fault(), nullptr);
-      EXPECT_STREQ(length.fault(), c.want);
-    }
+    EXPECT_STREQ(length.fault(), c.want);  // both null when the fields are sound
   }
 }
 

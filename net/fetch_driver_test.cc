@@ -39,10 +39,10 @@ class FakeBody final : public Body {
 // What the fake transport answers: a failure's cause, or a status with its Location and body.
 struct Scripted {
   int status = 200;
-  std::string location;
-  std::string body;
-  std::string fails;  // a cause: the exchange fails with it
-  std::string body_fails;
+  std::string location{};
+  std::string body{};
+  std::string fails{};  // a cause: the exchange fails with it
+  std::string body_fails{};
 };
 
 // A transport that answers from a script and notes each hop; it refuses to start an exchange
@@ -101,10 +101,10 @@ TEST(FetchDriver, FollowsRedirectsWithTheirReferer) {
   ClientEnvironment environment;
   environment.proxies.https_proxy = "proxy.example:3128";
   environment.proxies.no_proxy = "other.example";
-  const auto driven = drive({{302, "/hop/one", "", "", ""},
-                             {301, "http://plain.example/two?a=1", "", "", ""},
-                             {307, "https://other.example/three#x", "", "", ""},
-                             {200, "/ignored", "answer", "", ""}},
+  const auto driven = drive({{.status = 302, .location = "/hop/one"},
+                             {.status = 301, .location = "http://plain.example/two?a=1"},
+                             {.status = 307, .location = "https://other.example/three#x"},
+                             {.status = 200, .location = "/ignored", .body = "answer"}},
                             environment);
   base::Result<Response> response = driven->client->get(kFirst);
   ASSERT_TRUE(response) << response.error().message;
@@ -135,7 +135,9 @@ TEST(FetchDriver, FollowsRedirectsWithTheirReferer) {
 
 TEST(FetchDriver, TenthRedirectEndsTheCall) {
   std::deque<Scripted> script;
-  for (int i = 1; i <= 11; ++i) script.push_back({302, "/hop/" + std::to_string(i), "", "", ""});
+  for (int i = 1; i <= 11; ++i) {
+    script.push_back({.status = 302, .location = "/hop/" + std::to_string(i)});
+  }
   const auto driven = drive(script);
   base::Result<Response> response = driven->client->get(kFirst);
   ASSERT_FALSE(response);
@@ -147,37 +149,32 @@ TEST(FetchDriver, TenthRedirectEndsTheCall) {
 struct FailureCase {
   std::string_view name;
   std::deque<Scripted> script;
-  std::string_view proxies_request_method;
+  std::string_view proxies_request_method{};
   std::string_view want;  // the message, from the get or else from reading the body
 };
 
 TEST(FetchDriver, FailuresNameTheirURL) {
   const FailureCase cases[] = {
-      {"the first exchange fails",
-       {{0, "", "", "Could not connect", ""}},
-       "",
-       "Get \"https://api.github.com/search/issues?q=x y#frag\": Could not connect"},
-      {"an exchange after a redirect fails",
-       {{302, "../gone?a=1", "", "", ""}, {0, "", "", "TLS went wrong", ""}},
-       "",
-       "Get \"https://api.github.com/gone?a=1\": TLS went wrong"},
-      {"a Location that names no host",
-       {{302, "https://", "", "", ""}},
-       "",
-       "Get \"https://\": malformed URL"},
-      {"reading the body fails",
-       {{302, "/b", "", "", ""}, {200, "", "ab", "", "cut"}},
-       "",
-       "Get \"https://api.github.com/b\": cut"},
-      {"a redirect status without Location is the response",
-       {{302, "", "", "", ""}},
-       "",
-       "302 Status"},
-      {"a redirect to http through HTTP_PROXY in a CGI program",
-       {{302, "http://plain.example/", "", "", ""}},
-       "GET",
-       "Get \"http://plain.example/\": HTTP_PROXY is not trusted in a CGI environment "
-       "(REQUEST_METHOD is set)"},
+      {.name = "the first exchange fails",
+       .script = {{.fails = "Could not connect"}},
+       .want = "Get \"https://api.github.com/search/issues?q=x y#frag\": Could not connect"},
+      {.name = "an exchange after a redirect fails",
+       .script = {{.status = 302, .location = "../gone?a=1"}, {.fails = "TLS went wrong"}},
+       .want = "Get \"https://api.github.com/gone?a=1\": TLS went wrong"},
+      {.name = "a Location that names no host",
+       .script = {{.status = 302, .location = "https://"}},
+       .want = "Get \"https://\": malformed URL"},
+      {.name = "reading the body fails",
+       .script = {{.status = 302, .location = "/b"}, {.body = "ab", .body_fails = "cut"}},
+       .want = "Get \"https://api.github.com/b\": cut"},
+      {.name = "a redirect status without Location is the response",
+       .script = {{.status = 302}},
+       .want = "302 Status"},
+      {.name = "a redirect to http through HTTP_PROXY in a CGI program",
+       .script = {{.status = 302, .location = "http://plain.example/"}},
+       .proxies_request_method = "GET",
+       .want = "Get \"http://plain.example/\": HTTP_PROXY is not trusted in a CGI environment "
+               "(REQUEST_METHOD is set)"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -84,7 +84,7 @@ TEST(ParseAuthority, Table) {
   for (const AuthorityCase& c : kAuthorityCases) {
     SCOPED_TRACE(c.name);
     const std::optional<Authority> authority = parseAuthority(c.text);
-    ASSERT_EQ(authority.has_value(), c.sound);
+    EXPECT_EQ(authority.has_value(), c.sound);
     if (!authority) continue;
     EXPECT_EQ(authority->host, c.host);
     EXPECT_EQ(authority->port ? int{*authority->port} : -1, c.port);
@@ -93,11 +93,11 @@ TEST(ParseAuthority, Table) {
 
 struct RequestCase {
   std::string_view name, url;
-  std::string_view scheme, host;
-  std::uint16_t port;
-  std::string_view origin, target;
-  bool has_fragment;
-  std::string_view error;  // the whole message, or "" when the URL is taken
+  std::string_view scheme{}, host{};
+  std::uint16_t port = 0;
+  std::string_view origin{}, target{};
+  bool has_fragment = false;
+  std::string_view error{};  // the whole message, or "" when the URL is taken
 };
 
 constexpr RequestCase kRequestCases[] = {
@@ -123,25 +123,36 @@ constexpr RequestCase kRequestCases[] = {
     {"empty port", "https://example.com:/", "https", "example.com", 443,
      "https://example.com:", "/", false, ""},
     {"IPv6", "https://[::1]:8443/x", "https", "::1", 8443, "https://[::1]:8443", "/x", false, ""},
-    {"line feed", "https://api.github.com/search/issues?q=a\nb#x", "", "", 0, "", "", false,
-     "parse \"https://api.github.com/search/issues?q=a\\nb\": invalid control character in URL"},
-    {"delete byte", "https://api.github.com/search/issues?q=\x7f", "", "", 0, "", "", false,
-     "parse \"https://api.github.com/search/issues?q=\\x7f\": invalid control character in URL"},
-    {"malformed escape in the fragment", "https://api.github.com/search/issues?q=a#%zz\n", "", "",
-     0, "", "", false,
-     "parse \"https://api.github.com/search/issues?q=a#%zz\\n\": invalid URL escape \"%zz\""},
-    {"no scheme", "api.github.com/search/issues", "", "", 0, "", "", false,
-     "parse \"api.github.com/search/issues\": malformed URL"},
-    {"no slashes after the scheme", "https:api.github.com/x", "", "", 0, "", "", false,
-     "parse \"https:api.github.com/x\": malformed URL"},
-    {"empty host", "https:///search", "", "", 0, "", "", false,
-     "parse \"https:///search\": malformed URL"},
-    {"port too large", "https://example.com:99999/#f", "", "", 0, "", "", false,
-     "parse \"https://example.com:99999/#f\": malformed URL"},
-    {"blank in the host", "https://exa mple.com/", "", "", 0, "", "", false,
-     "parse \"https://exa mple.com/\": malformed URL"},
-    {"no closing bracket", "https://[::1/x", "", "", 0, "", "", false,
-     "parse \"https://[::1/x\": malformed URL"},
+    {.name = "line feed",
+     .url = "https://api.github.com/search/issues?q=a\nb#x",
+     .error = "parse \"https://api.github.com/search/issues?q=a\\nb\": invalid control character "
+              "in URL"},
+    {.name = "delete byte",
+     .url = "https://api.github.com/search/issues?q=\x7f",
+     .error = "parse \"https://api.github.com/search/issues?q=\\x7f\": invalid control character "
+              "in URL"},
+    {.name = "malformed escape in the fragment",
+     .url = "https://api.github.com/search/issues?q=a#%zz\n",
+     .error =
+         "parse \"https://api.github.com/search/issues?q=a#%zz\\n\": invalid URL escape \"%zz\""},
+    {.name = "no scheme",
+     .url = "api.github.com/search/issues",
+     .error = "parse \"api.github.com/search/issues\": malformed URL"},
+    {.name = "no slashes after the scheme",
+     .url = "https:api.github.com/x",
+     .error = "parse \"https:api.github.com/x\": malformed URL"},
+    {.name = "empty host",
+     .url = "https:///search",
+     .error = "parse \"https:///search\": malformed URL"},
+    {.name = "port too large",
+     .url = "https://example.com:99999/#f",
+     .error = "parse \"https://example.com:99999/#f\": malformed URL"},
+    {.name = "blank in the host",
+     .url = "https://exa mple.com/",
+     .error = "parse \"https://exa mple.com/\": malformed URL"},
+    {.name = "no closing bracket",
+     .url = "https://[::1/x",
+     .error = "parse \"https://[::1/x\": malformed URL"},
 };
 
 TEST(ParseRequestURL, Table) {
@@ -168,9 +179,9 @@ constexpr std::string_view kSearch = "https://api.github.com/search/issues?q=x";
 struct LocationCase {
   std::string_view name, base, location;
   std::string_view text;  // the resolved URL, or "error: " and the cause
-  std::string_view host;
-  std::uint16_t port;
-  std::string_view origin, target;
+  std::string_view host{};
+  std::uint16_t port = 0;
+  std::string_view origin{}, target{};
 };
 
 constexpr LocationCase kLocationCases[] = {
@@ -211,24 +222,48 @@ constexpr LocationCase kLocationCases[] = {
     {"a hash in the base", "https://api.github.com/search/issues?q=a#b?c", "next",
      "https://api.github.com/search/next", "api.github.com", 443, "https://api.github.com",
      "/search/next"},
-    {"unclosed bracket", kSearch, "https://[::1/x", "error: malformed URL", "", 0, "", ""},
-    {"port too large", kSearch, "https://other.example:99999/x", "error: malformed URL", "", 0, "",
-     ""},
-    {"blank in the host", kSearch, "https://exa mple.com/", "error: malformed URL", "", 0, "", ""},
-    {"blank after the port", kSearch, "https://other.example:80 /", "error: malformed URL", "", 0,
-     "", ""},
-    {"control byte in the user info", kSearch, "https://us\ter@other.example/",
-     "error: malformed URL", "", 0, "", ""},
-    {"blank in a network path's host", kSearch, "//exa mple.com/", "error: malformed URL", "", 0,
-     "", ""},
-    {"non-ASCII host", kSearch, "https://caf\xC3\xA9.example/", "error: malformed URL", "", 0, "",
-     ""},
-    {"no host", kSearch, "http://", "error: malformed URL", "", 0, "", ""},
-    {"scheme without an authority", kSearch, "https:other", "error: malformed URL", "", 0, "", ""},
-    {"base without a scheme", "", "/x", "error: malformed URL", "", 0, "", ""},
-    {"ftp", kSearch, "ftp://other.example/file", "error: not an http or https URL", "", 0, "", ""},
-    {"mailto", kSearch, "mailto:someone@example.com", "error: not an http or https URL", "", 0, "",
-     ""},
+    {.name = "unclosed bracket",
+     .base = kSearch,
+     .location = "https://[::1/x",
+     .text = "error: malformed URL"},
+    {.name = "port too large",
+     .base = kSearch,
+     .location = "https://other.example:99999/x",
+     .text = "error: malformed URL"},
+    {.name = "blank in the host",
+     .base = kSearch,
+     .location = "https://exa mple.com/",
+     .text = "error: malformed URL"},
+    {.name = "blank after the port",
+     .base = kSearch,
+     .location = "https://other.example:80 /",
+     .text = "error: malformed URL"},
+    {.name = "control byte in the user info",
+     .base = kSearch,
+     .location = "https://us\ter@other.example/",
+     .text = "error: malformed URL"},
+    {.name = "blank in a network path's host",
+     .base = kSearch,
+     .location = "//exa mple.com/",
+     .text = "error: malformed URL"},
+    {.name = "non-ASCII host",
+     .base = kSearch,
+     .location = "https://caf\xC3\xA9.example/",
+     .text = "error: malformed URL"},
+    {.name = "no host", .base = kSearch, .location = "http://", .text = "error: malformed URL"},
+    {.name = "scheme without an authority",
+     .base = kSearch,
+     .location = "https:other",
+     .text = "error: malformed URL"},
+    {.name = "base without a scheme", .base = "", .location = "/x", .text = "error: malformed URL"},
+    {.name = "ftp",
+     .base = kSearch,
+     .location = "ftp://other.example/file",
+     .text = "error: not an http or https URL"},
+    {.name = "mailto",
+     .base = kSearch,
+     .location = "mailto:someone@example.com",
+     .text = "error: not an http or https URL"},
 };
 
 TEST(ResolveLocation, Table) {
@@ -291,8 +326,10 @@ TEST(RefererOf, Table) {
     SCOPED_TRACE(c.name);
     const base::Result<Url> previous = parseRequestURL(c.previous);
     const base::Result<Url> next = parseRequestURL(c.next);
-    ASSERT_TRUE(previous && next);
-    EXPECT_EQ(refererOf(*previous, *next), c.want);
+    EXPECT_TRUE(previous && next);
+    if (previous && next) {
+      EXPECT_EQ(refererOf(*previous, *next), c.want);
+    }
   }
 }
 
