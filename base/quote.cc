@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/ascii.h"
 #include "base/printable_table.h"
 #include "base/utf8.h"
 
@@ -45,7 +46,7 @@ std::string quote(std::string_view text) {
   out.reserve(text.size() + 2);
   for (std::size_t pos = 0; pos < text.size();) {
     const auto byte = static_cast<unsigned char>(text[pos]);
-    if (byte < 0x20 || byte == 0x7F) {
+    if (isControl(text[pos])) {
       const char* escape = controlEscape(byte);
       if (escape != nullptr) {
         out += escape;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/ascii.h"
 #include "base/error.h"
 #include "platform/clock.h"
 
@@ -98,7 +99,7 @@ class Cursor {
 
   // Returns whether the byte `ahead` bytes on is an ASCII digit.
   bool digitAt(std::size_t ahead = 0) const {
-    return ahead < text_.size() - pos_ && text_[pos_ + ahead] >= '0' && text_[pos_ + ahead] <= '9';
+    return ahead < text_.size() - pos_ && base::isDigit(text_[pos_ + ahead]);
   }
 
   // Takes `byte` if it is next; returns whether it did.

@@ -135,8 +135,8 @@ class Decoder {
  public:
   explicit Decoder(base::ByteStream& body) : reader_(body) {}
 
-  // A value that cannot be read to its end stores nothing: its failure comes first, before a
-  // date-time failure or a type mismatch met on the way.
+  // A value that cannot be read to its end leaves nothing stored (what was stored on the way is
+  // cleared), and its failure comes first, before a date-time failure or a type mismatch.
   base::Result<void> run(IssuesSearchResult& result) {
     switch (in().peek()) {
     case json::Kind::kObject: storeResult(result); break;
