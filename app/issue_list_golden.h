@@ -82,7 +82,8 @@ struct Head {
   std::string total;
 
   std::string_view operator[](std::string_view name) const {
-    return name == "total" ? std::string_view(total) : "{unknown value}";
+    if (name == "total") return total;
+    return "{unknown value}";
   }
 };
 
