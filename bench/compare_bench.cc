@@ -1,7 +1,8 @@
 // Decoding side by side, in one run over the same bytes in memory: decodeSearchResult against
 // simdjson On-Demand and RapidJSON SAX (each extracting the same fields into plain structs) and
 // memchr over the bytes as the ceiling, on the 100-issue answer and on generated answers of
-// 45 MiB and 900 MiB. bench/compare.sh runs it and prints the medians and the ratios.
+// 45 MiB and 900 MiB, each with its minor page faults per decode. bench/compare.sh runs it and
+// prints the medians and the ratios.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 

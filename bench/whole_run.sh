@@ -4,10 +4,16 @@
 # the same answer: bare_get makes the same request through the same libcurl stack and throws the
 # body away, so the difference is what our own code adds to a run. Each runs RUNS times
 # (default 21), alternately, under /usr/bin/time; prints the medians and their differences.
-#   bench/whole_run.sh [RUNS]
+# --bin measures another build of issue-report (another commit's, say) beside the same bare_get.
+#   bench/whole_run.sh [--bin PATH] [RUNS]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd -P)
 repo_root=$(cd "$here/.." && pwd -P)
+bin=build/release/app/issue-report
+if [[ ${1:-} == --bin ]]; then
+  bin=$(realpath "$2")
+  shift 2
+fi
 runs=${1:-21}
 "$here/setup.sh"
 cd "$repo_root"
@@ -15,7 +21,7 @@ cd "$repo_root"
 # shellcheck source=bench/standin.sh
 source "$here/standin.sh"
 
-program=(build/release/app/issue-report repo:example/widgets per_page=100)
+program=("$bin" repo:example/widgets per_page=100)
 env -i HTTPS_PROXY="$proxy" SSL_CERT_FILE="$ca_file" "${program[@]}" >"$work/report.html"
 url=$(head -n 1 "$work/report.html")
 # Appends "faults peak_kib" of one run of the command to the file named first.
