@@ -8,7 +8,10 @@
 const fs = require('node:fs');
 
 const [file] = process.argv.slice(2);
-const {context, benchmarks} = JSON.parse(fs.readFileSync(file, 'utf8'));
+// The coefficient of variation of a counter that is 0 in every repetition comes out as a bare NaN,
+// which JSON does not have.
+const {context, benchmarks} =
+    JSON.parse(fs.readFileSync(file, 'utf8').replace(/:\s*-?NaN\b/g, ': null'));
 
 // rates.get(input).get(decoder) = median bytes per second
 const rates = new Map();
