@@ -3,7 +3,8 @@
 # testdata/search_100.json as h2 with gzip through its proxy, as in bench/e2e.sh. Prints the total
 # instructions (Ir), the share of each shared object, and the functions with the most
 # instructions of their own; then the totals of the bare curl fetch of the same URL through the
-# same proxy (as it comes, and with --compressed, which inflates the body) and the ratios. Machine
+# same proxy (as it comes, and with --compressed, which inflates the body), and of bare_get (one GET
+# through the libcurl stack that issue-report links, the body thrown away), and the ratios. Machine
 # load does not change these counts. The profile stays in build/release/bench/callgrind.out for
 # callgrind_annotate or kcachegrind.
 #   bench/callgrind.sh [TOP]        TOP functions listed (default 25)
@@ -14,36 +15,9 @@ top=${1:-25}
 "$here/setup.sh"
 cd "$repo_root"
 
-work=$(mktemp -d)
-standin_pid=
-cleanup() {
-  if [[ -n $standin_pid ]]; then
-    kill "$standin_pid" 2>/dev/null || true
-    wait "$standin_pid" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=bench/standin.sh
+source "$here/standin.sh"
 
-gzip -c testdata/search_100.json >"$work/search_100.json.gz"
-scenario=$(printf '{"alpn":"h2","bodyFile":"%s","headers":[["Content-Type","application/json; charset=utf-8"],["Content-Encoding","gzip"]]}' \
-  "$work/search_100.json.gz")
-node tests/standin/standin.js --scenario "$scenario" --ready-file "$work/ready.json" \
-  </dev/null >/dev/null &
-standin_pid=$!
-for _ in $(seq 300); do
-  [[ -f $work/ready.json ]] && break
-  kill -0 "$standin_pid" 2>/dev/null || { echo "callgrind: the stand-in did not start" >&2; exit 1; }
-  sleep 0.1
-done
-[[ -f $work/ready.json ]] || { echo "callgrind: the stand-in did not start in 30 s" >&2; exit 1; }
-standin_value() {
-  node -e 'process.stdout.write(String(require(process.argv[1])[process.argv[2]]))' \
-    "$work/ready.json" "$1"
-}
-
-proxy=$(standin_value proxyUrl)
-ca_file=$(standin_value caFile)
 callgrind=(valgrind --tool=callgrind --log-file="$work/valgrind.log")
 # Prints the total Ir of a profile.
 total_ir() {
@@ -62,6 +36,8 @@ for variant in plain compressed; do
   env -i "${callgrind[@]}" --callgrind-out-file="$work/curl-$variant.out" /usr/bin/curl \
     "${flags[@]}" "$url"
 done
+env -i HTTPS_PROXY="$proxy" SSL_CERT_FILE="$ca_file" "${callgrind[@]}" \
+  --callgrind-out-file="$work/bare_get.out" build/release/bench/bare_get "$url"
 
 callgrind_annotate --threshold=100 "$out" >"$work/annotate.txt"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -93,3 +69,8 @@ for variant in plain compressed; do
   awk -v v="$variant" -v ours="$ours" -v theirs="$theirs" \
     'BEGIN { printf "  %-10s total Ir %d; issue-report / curl %.3f\n", v, theirs, ours / theirs }'
 done
+bare=$(total_ir "$work/bare_get.out")
+echo "bare_get (the same libcurl stack as issue-report, body thrown away):"
+awk -v ours="$ours" -v bare="$bare" 'BEGIN {
+  printf "  total Ir %d; issue-report / bare_get %.3f, issue-report - bare_get %d\n", bare, ours / bare, ours - bare
+}'

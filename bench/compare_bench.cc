@@ -1,8 +1,10 @@
 // Decoding side by side, in one run over the same bytes in memory: decodeSearchResult against
 // simdjson On-Demand and RapidJSON SAX (each extracting the same fields into plain structs) and
 // memchr over the bytes as the ceiling, on the 100-issue answer and on generated answers of
-// 45 MiB and 900 MiB. bench/compare.sh runs it and prints the medians and the ratios.
+// 45 MiB and 900 MiB, each with its minor page faults per decode. bench/compare.sh runs it and
+// prints the medians and the ratios.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +53,14 @@ struct Input {
   }
 };
 
+// Returns the minor page faults of this process so far: each is a page touched for the first
+// time, which costs the virtual machines here 10-16 microseconds.
+double minorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_minflt);
+}
+
 std::string readFile(const char* path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -68,7 +78,8 @@ Input kInputs[] = {
 };
 
 // Runs `decode` over the input's text as the timed work: `decode` returns the failure of the
-// decode or of its check against the generator's summary, and ends the benchmark with it.
+// decode or of its check against the generator's summary, and ends the benchmark with it. Counts
+// the minor faults of the timed loop per decode.
 template <typename Decode>
 void run(benchmark::State& state, Input& input, Decode decode) {
   const bench::Answer& answer = input.get();
@@ -76,12 +87,15 @@ void run(benchmark::State& state, Input& input, Decode decode) {
     state.SkipWithError("empty answer: is testdata/search_100.json there?");
     return;
   }
+  const double faults_before = minorFaults();
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the loop idiom
     if (base::Result<void> status = decode(answer); !status) {
       state.SkipWithError(status.error().message.c_str());
       break;
     }
   }
+  state.counters["minflt_per_decode"] =
+      benchmark::Counter(minorFaults() - faults_before, benchmark::Counter::kAvgIterations);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(answer.text.size()));
   state.counters["answer_bytes"] = static_cast<double>(answer.text.size());

@@ -13,4 +13,4 @@ install_missing "${build_packages[@]}" "${bench_packages[@]}" >&2
 cd "$repo_root"
 cmake --preset release >/dev/null
 cmake --build --preset release --target issue-report decode_bench decode_once make_answer \
-  compare_bench render_bench >&2
+  compare_bench render_bench bare_get cold_ours cold_simdjson >&2
