@@ -30,9 +30,9 @@ const kKnownDlls = new Set(['advapi32', 'clbcatq', 'combase', 'comdlg32', 'coml2
   'ole32', 'oleaut32', 'psapi', 'rpcrt4', 'sechost', 'setupapi', 'shcore', 'shell32', 'shlwapi',
   'user32', 'wldap32', 'ws2_32', 'ntdll']);
 
-// Runs `exe` under wine with `args`, preferring a native crypt32.dll to wine's own.
-function runPlanted(exe, args, extraEnv = {}) {
-  const env = {...kEnv, WINEDLLOVERRIDES: 'crypt32=n,b', ...extraEnv};
+// Runs `exe` under wine with `args`; with `planted`, preferring a native crypt32.dll to wine's own.
+function runWindows(exe, args, {planted = true, extraEnv = {}} = {}) {
+  const env = {...kEnv, ...(planted ? {WINEDLLOVERRIDES: 'crypt32=n,b'} : {}), ...extraEnv};
   for (const name of ['HTTPS_PROXY', 'https_proxy', 'NO_PROXY', 'no_proxy', 'SSL_CERT_FILE',
     'SSL_CERT_DIR']) {
     if (!(name in extraEnv)) delete env[name];
@@ -72,7 +72,8 @@ describe('a crypt32.dll planted beside the .exe', () => {
     fs.copyFileSync(kEnv.ISSUE_REPORT_PLANTED_DLL, path.join(dir, 'crypt32.dll'));
     standin = await standinModule.start();
     // The whole search below finds its roots in the system's store, through CRYPT32.
-    const added = await runPlanted(kEnv.ISSUE_REPORT_TRUST_ROOT, [`Z:${standin.caFile}`]);
+    const added = await runWindows(kEnv.ISSUE_REPORT_TRUST_ROOT, [`Z:${standin.caFile}`],
+        {planted: false});
     trusted = added.status === 0 ? null :
       `the test CA cannot be trusted in the wine prefix: ${added.stderr.trim()}`;
   });
@@ -82,7 +83,7 @@ describe('a crypt32.dll planted beside the .exe', () => {
   });
 
   test('is not loaded at start', async () => {
-    const result = await runPlanted(exe, ['repo:x/y', 'bad%4']);
+    const result = await runWindows(exe, ['repo:x/y', 'bad%4']);
     assert.equal(fatalMessage(result), 'invalid URL escape "%4"');
     assert.equal(loaded(), false, 'the planted crypt32.dll was loaded');
   });
@@ -91,8 +92,8 @@ describe('a crypt32.dll planted beside the .exe', () => {
       async (t) => {
         if (trusted !== null) return t.skip(trusted);
         standin.serve({json: kOneIssueAnswer});
-        const result = await runPlanted(exe, ['repo:example/widgets', 'per_page=1'],
-            {HTTPS_PROXY: standin.proxyUrl});
+        const result = await runWindows(exe, ['repo:example/widgets', 'per_page=1'],
+            {extraEnv: {HTTPS_PROXY: standin.proxyUrl}});
         assertSuccess(result, `${kPrefix}repo:example/widgets&per_page=1\n${kOneIssueReport}`);
         assert.equal(loaded(), false, 'the planted crypt32.dll was loaded');
       });

@@ -4,7 +4,10 @@
 // build writes) ends at one function that fails, so that the loader finds all it asks for.
 #include <windows.h>
 
-extern "C" int plantedExport() { return 0; }
+extern "C" int plantedExport();
+extern "C" BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID reserved);
+
+int plantedExport() { return 0; }
 
 namespace {
 
@@ -20,7 +23,7 @@ void leaveMark(HINSTANCE self) {
 
 }  // namespace
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID /*reserved*/) {
+BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID /*reserved*/) {
   if (reason == DLL_PROCESS_ATTACH) leaveMark(self);
   return TRUE;
 }
