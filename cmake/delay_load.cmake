@@ -27,10 +27,12 @@ function(issue_report_delay_library out name)
   set(dir "${CMAKE_BINARY_DIR}/delay-load")
   string(TOUPPER "${name}.dll" dll)
   issue_report_write_def("${dir}/${name}.def" "${dll}" "${ISSUE_REPORT_IMPORT_${name}}")
-  # A fixed prefix for dlltool's object names, which it would take from its process id.
+  # dlltool names the library's symbols after the output path, given here relative to the build
+  # folder's own, and its objects after the process id but for a fixed prefix: the program's
+  # symbol table is then the same wherever it is built.
   execute_process(
-    COMMAND "${ISSUE_REPORT_DLLTOOL}" --input-def "${dir}/${name}.def" --dllname "${dll}"
-            --output-delaylib "${dir}/lib${name}_delay.a" --temp-prefix "${name}_delay"
+    COMMAND "${ISSUE_REPORT_DLLTOOL}" --input-def "${name}.def" --dllname "${dll}"
+            --output-delaylib "lib${name}_delay.a" --temp-prefix "${name}_delay"
             --deterministic-libraries
     WORKING_DIRECTORY "${dir}" RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
