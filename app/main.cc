@@ -10,6 +10,7 @@
 #include "net/https_client.h"
 #include "platform/args.h"
 #include "platform/fatal.h"
+#include "platform/library_search.h"
 #include "platform/stream.h"
 
 namespace {
@@ -29,6 +30,10 @@ void run(const std::vector<std::string>& words) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First of all, before anything can load a library on demand.
+  if (base::Result<void> restricted = platform::restrictLibrarySearch(); !restricted) {
+    platform::startupFailure(restricted.error().message);
+  }
   platform::guardStandardStreams();
   platform::ignoreBrokenPipeSignal();
   const std::vector<std::string> words = platform::argumentWords(argc, argv);

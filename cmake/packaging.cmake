@@ -10,3 +10,12 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "ca-certificates")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
+
+# The tools that write the downloads' bill of materials and zip archive (tools/sbom.js,
+# tools/write-zip.js).
+if(ISSUE_REPORT_TESTS)
+  find_program(NODE_EXECUTABLE node REQUIRED)
+  add_test(NAME package_tools
+           COMMAND ${NODE_EXECUTABLE} --test ${PROJECT_SOURCE_DIR}/tests/package/
+           WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+endif()

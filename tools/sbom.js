@@ -1,0 +1,136 @@
+#!/usr/bin/env node
+'use strict';
+// Writes the bill of materials of one download as an SPDX 2.3 JSON document on standard output:
+// the program, and each library bundled into it as tools/stack.pins pins it (the Debian source
+// package it is built from, its upstream version and licence). Nothing in it is typed here: the
+// versions come from the pins file and the command line, the time from SOURCE_DATE_EPOCH (the
+// commit's), so that the same commit gives the same document.
+//   SOURCE_DATE_EPOCH=SECONDS node tools/sbom.js --pins=tools/stack.pins --name=DOWNLOAD
+//       --program=issue-report --version=0.1.0 --file=PATH/issue-report[.exe] [--commit=SHA]
+
+const crypto = require('node:crypto');
+const fs = require('node:fs');
+
+// Reads the pins file: one library a line, "component debian-source debian-version
+// upstream-version spdx-licence", with # comments. Throws naming the faulty line.
+function readPins(file) {
+  const pins = [];
+  fs.readFileSync(file, 'utf8').split('\n').forEach((raw, index) => {
+    const line = raw.replace(/#.*/, '').trim();
+    if (line === '') return;
+    const fields = line.split(/\s+/);
+    if (fields.length !== 5) {
+      throw new Error(`${file}:${index + 1}: want 5 fields (component debian-source ` +
+        `debian-version upstream-version spdx-licence), found ${fields.length}`);
+    }
+    const [component, source, debianVersion, upstreamVersion, licence] = fields;
+    pins.push({component, source, debianVersion, upstreamVersion, licence});
+  });
+  if (pins.length === 0) throw new Error(`${file}: no libraries pinned`);
+  return pins;
+}
+
+// An SPDX element id from a name: letters, digits, '.' and '-' only.
+function spdxId(kind, name) {
+  return `SPDXRef-${kind}-${name.replace(/[^A-Za-z0-9.-]/g, '-')}`;
+}
+
+// The package of one pinned library: where its source is kept (snapshot.debian.org keeps every
+// version that Debian ever published) and its package URL.
+function libraryPackage(pin) {
+  const version = encodeURIComponent(pin.debianVersion);
+  return {
+    SPDXID: spdxId('Package', pin.component),
+    name: pin.component,
+    versionInfo: pin.upstreamVersion,
+    supplier: 'Organization: Debian',
+    downloadLocation: `https://snapshot.debian.org/package/${pin.source}/${version}/`,
+    sourceInfo: `built from Debian's source package ${pin.source} ${pin.debianVersion}, ` +
+      'with Debian\'s patches applied',
+    filesAnalyzed: false,
+    licenseConcluded: pin.licence,
+    licenseDeclared: pin.licence,
+    copyrightText: 'NOASSERTION',
+    primaryPackagePurpose: 'LIBRARY',
+    externalRefs: [{
+      referenceCategory: 'PACKAGE-MANAGER',
+      referenceType: 'purl',
+      referenceLocator: `pkg:deb/debian/${pin.source}@${version}?arch=source`,
+    }],
+  };
+}
+
+function programPackage(options) {
+  const digest = crypto.createHash('sha256').update(fs.readFileSync(options.file)).digest('hex');
+  return {
+    SPDXID: spdxId('Package', options.program),
+    name: options.program,
+    versionInfo: options.version,
+    downloadLocation: 'NOASSERTION',
+    ...(options.commit ? {sourceInfo: `built from commit ${options.commit}`} : {}),
+    filesAnalyzed: false,
+    checksums: [{algorithm: 'SHA256', checksumValue: digest}],
+    licenseConcluded: 'NOASSERTION',
+    licenseDeclared: 'NOASSERTION',
+    copyrightText: 'NOASSERTION',
+    primaryPackagePurpose: 'APPLICATION',
+  };
+}
+
+// Returns the document as an object.
+function billOfMaterials(options, pins, seconds) {
+  const program = programPackage(options);
+  const libraries = pins.map(libraryPackage);
+  const relationships = [
+    {spdxElementId: 'SPDXRef-DOCUMENT', relationshipType: 'DESCRIBES',
+      relatedSpdxElement: program.SPDXID},
+    ...libraries.map((library) => ({spdxElementId: program.SPDXID, relationshipType: 'CONTAINS',
+      relatedSpdxElement: library.SPDXID})),
+  ];
+  // Unique for each distinct build, and the same for the same one.
+  const identity = crypto.createHash('sha256')
+      .update(JSON.stringify([options.name, program, libraries])).digest('hex');
+  return {
+    spdxVersion: 'SPDX-2.3',
+    dataLicense: 'CC0-1.0',
+    SPDXID: 'SPDXRef-DOCUMENT',
+    name: options.name,
+    documentNamespace: `https://issue-report.invalid/spdx/${options.name}-${identity}`,
+    creationInfo: {
+      created: new Date(seconds * 1000).toISOString().replace(/\.\d{3}Z$/, 'Z'),
+      creators: ['Tool: issue-report-tools-sbom.js'],
+    },
+    packages: [program, ...libraries],
+    relationships,
+  };
+}
+
+function parseOptions(args) {
+  const options = {};
+  for (const arg of args) {
+    const match = /^--(pins|name|program|version|file|commit)=(.+)$/.exec(arg);
+    if (!match) throw new Error(`unknown argument: ${arg}`);
+    options[match[1]] = match[2];
+  }
+  for (const name of ['pins', 'name', 'program', 'version', 'file']) {
+    if (!options[name]) throw new Error(`--${name}= is missing`);
+  }
+  return options;
+}
+
+if (require.main === module) {
+  try {
+    const options = parseOptions(process.argv.slice(2));
+    const seconds = Number(process.env.SOURCE_DATE_EPOCH);
+    if (!/^\d+$/.test(process.env.SOURCE_DATE_EPOCH ?? '')) {
+      throw new Error('SOURCE_DATE_EPOCH (seconds) is not set');
+    }
+    const document = billOfMaterials(options, readPins(options.pins), seconds);
+    process.stdout.write(`${JSON.stringify(document, null, 2)}\n`);
+  } catch (err) {
+    console.error(`sbom: ${err.message}`);
+    process.exit(1);
+  }
+}
+
+module.exports = {readPins, billOfMaterials};
