@@ -13,6 +13,9 @@ struct TransferEnd {
     kNoError,      // the transport saw nothing wrong
     kCutShort,     // the response ended early: nothing came, or a stream was not closed cleanly
     kOutOfMemory,  // the transport ran out of memory, or of room for the head
+    kNoConnection,  // no TCP connection could be made
+    kHandshake,     // the TLS handshake failed, for another reason than the certificate
+    kCertificate,   // the server's certificate was refused
     kOther,
   };
   Kind kind = Kind::kNoError;
