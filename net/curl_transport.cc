@@ -70,8 +70,13 @@ TransferEnd::Kind kindOf(CURLcode code) {
   switch (code) {
   case CURLE_OK: return TransferEnd::Kind::kNoError;
   case CURLE_GOT_NOTHING:
-  case CURLE_PARTIAL_FILE: return TransferEnd::Kind::kCutShort;
+  case CURLE_PARTIAL_FILE:
+  case CURLE_HTTP2:  // curl 8 ends a stream whose head HTTP/2 refused with the whole connection
+  case CURLE_HTTP2_STREAM: return TransferEnd::Kind::kCutShort;
   case CURLE_OUT_OF_MEMORY: return TransferEnd::Kind::kOutOfMemory;
+#if LIBCURL_VERSION_NUM >= 0x080600
+  case CURLE_TOO_LARGE: return TransferEnd::Kind::kOutOfMemory;  // curl 8's word for a long head
+#endif
   case CURLE_COULDNT_CONNECT: return TransferEnd::Kind::kNoConnection;
   case CURLE_SSL_CONNECT_ERROR: return TransferEnd::Kind::kHandshake;
   case CURLE_PEER_FAILED_VERIFICATION: return TransferEnd::Kind::kCertificate;

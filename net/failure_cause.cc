@@ -12,7 +12,8 @@ namespace {
 // came.
 constexpr std::string_view kHeadCut = "the response ended before its head was complete";
 // The transport keeps a response head in a buffer of at most 100 KiB and reports a head beyond
-// it as running out of memory, without a word of its own: say which of the two it may be.
+// it as running out of memory (or, in newer versions, as a value grown too large, in words that
+// vary): say which of the two it may be.
 constexpr std::string_view kHeadTooLarge =
     "the response head is larger than 100 KiB, or memory ran out";
 constexpr std::string_view kNoResponse = "the server sent no response";
@@ -95,8 +96,8 @@ std::string failureCause(const TransferEnd& end) {
   if (end.kind == Kind::kNoConnection) return noConnection(end.detail);
   if (end.kind == Kind::kHandshake && !end.detail.empty()) return handshakeFailed(end.detail);
   if (end.kind == Kind::kCertificate && !end.detail.empty()) return certificateRefused(end.detail);
-  if (!end.detail.empty()) return std::string(end.detail);
   if (end.kind == Kind::kOutOfMemory && !end.head_complete) return std::string(kHeadTooLarge);
+  if (!end.detail.empty()) return std::string(end.detail);
   if (end.kind != Kind::kNoError) return std::string(end.summary);
   return std::string(kNoResponse);
 }
