@@ -55,8 +55,9 @@ words=(repo:example/widgets per_page=100)
 # The inclusive Ir of FUNCTION in a profile (0 when it is not there).
 inclusive_ir() {
   callgrind_annotate --inclusive=yes --threshold=100 "$1" |
-    awk -v f="$2" '$0 ~ ("[:]" f " ") || $0 ~ ("[:]" f "$") { gsub(",", "", $1); print $1; exit }' |
-    grep . || echo 0
+    awk -v f="$2" '!found && ($0 ~ ("[:]" f " ") || $0 ~ ("[:]" f "$")) {
+      gsub(",", "", $1); found = $1 }
+      END { print found + 0 }'
 }
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
