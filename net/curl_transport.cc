@@ -33,6 +33,13 @@ constexpr long kIdleConnectionSeconds = 90;
 constexpr long kMaxIdleConnections = 100;
 constexpr int kPollMilliseconds = 200;
 constexpr const char* kOutOfMemory = "out of memory";
+#ifdef ISSUE_REPORT_TLS_STACK
+// Our own TLS stack's key exchange: the post-quantum hybrid first, so that what is sent today
+// cannot be read later by whoever keeps it until a quantum computer breaks X25519, and X25519
+// beside it, so that a server without the hybrid answers at once instead of asking again; P-256
+// and P-384 for servers with neither. Elsewhere the system's TLS library and its settings choose.
+constexpr const char* kKeyExchangeGroups = "*X25519MLKEM768:*X25519:secp256r1:secp384r1";
+#endif
 
 // The header fields of every request, besides Host and the hop's own (Exchange::setHeaderFields):
 // an empty "Accept:" removes the field that curl would add by itself, and gzip is asked for and
@@ -64,8 +71,16 @@ TransferEnd::Kind kindOf(CURLcode code) {
   switch (code) {
   case CURLE_OK: return TransferEnd::Kind::kNoError;
   case CURLE_GOT_NOTHING:
-  case CURLE_PARTIAL_FILE: return TransferEnd::Kind::kCutShort;
+  case CURLE_PARTIAL_FILE:
+  case CURLE_HTTP2:  // curl 8 ends a stream whose head HTTP/2 refused with the whole connection
+  case CURLE_HTTP2_STREAM: return TransferEnd::Kind::kCutShort;
   case CURLE_OUT_OF_MEMORY: return TransferEnd::Kind::kOutOfMemory;
+#if LIBCURL_VERSION_NUM >= 0x080600
+  case CURLE_TOO_LARGE: return TransferEnd::Kind::kOutOfMemory;  // curl 8's word for a long head
+#endif
+  case CURLE_COULDNT_CONNECT: return TransferEnd::Kind::kNoConnection;
+  case CURLE_SSL_CONNECT_ERROR: return TransferEnd::Kind::kHandshake;
+  case CURLE_PEER_FAILED_VERIFICATION: return TransferEnd::Kind::kCertificate;
   default: return TransferEnd::Kind::kOther;
   }
 }
@@ -164,6 +179,7 @@ class Exchange {
     curl_easy_setopt(easy_, CURLOPT_NOPROXY, "");
     curl_easy_setopt(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, error_text_);
+    configureTls();
     curl_easy_setopt(easy_, CURLOPT_SSL_CTX_FUNCTION, &Exchange::onHandshakeBegins);
     curl_easy_setopt(easy_, CURLOPT_SSL_CTX_DATA, this);
     curl_easy_setopt(easy_, CURLOPT_OPENSOCKETFUNCTION, &Exchange::onOpenSocket);
@@ -181,6 +197,18 @@ class Exchange {
     referer_ = hop.referer;
     if (!referer_.empty()) curl_easy_setopt(easy_, CURLOPT_REFERER, referer_.c_str());
     curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, handles_->fixed_header_fields);
+  }
+
+  // TLS 1.2 at least, with the origin and with an https proxy alike, whatever the TLS library
+  // would allow on its own.
+  void configureTls() {
+    for (const CURLoption option : {CURLOPT_SSLVERSION, CURLOPT_PROXY_SSLVERSION}) {
+      curl_easy_setopt(easy_, option, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    }
+#ifdef ISSUE_REPORT_TLS_STACK
+    // An https proxy's handshake keeps OpenSSL's own choice, which has the same two key shares.
+    curl_easy_setopt(easy_, CURLOPT_SSL_EC_CURVES, kKeyExchangeGroups);
+#endif
   }
 
   // The system's root certificates, unless SSL_CERT_FILE or SSL_CERT_DIR name others, as for

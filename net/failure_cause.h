@@ -10,9 +10,12 @@ namespace net {
 // How a transfer ended, in the terms that choose its cause.
 struct TransferEnd {
   enum class Kind {
-    kNoError,      // the transport saw nothing wrong
-    kCutShort,     // the response ended early: nothing came, or a stream was not closed cleanly
-    kOutOfMemory,  // the transport ran out of memory, or of room for the head
+    kNoError,       // the transport saw nothing wrong
+    kCutShort,      // the response ended early: nothing came, or a stream was not closed cleanly
+    kOutOfMemory,   // the transport ran out of memory, or of room for the head
+    kNoConnection,  // no TCP connection could be made
+    kHandshake,     // the TLS handshake failed, for another reason than the certificate
+    kCertificate,   // the server's certificate was refused
     kOther,
   };
   Kind kind = Kind::kNoError;

@@ -9,19 +9,11 @@ repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
 build_packages=(ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev zlib1g-dev)
 # What running the tests needs besides: the stand-in service makes its certificates with openssl.
 test_packages=(openssl)
-# What tools/static-curl needs: dpkg-source to unpack curl's source, a C compiler, and the static
-# libraries that the self-contained build links.
-static_curl_packages=(dpkg-dev gcc pkg-config libssl-dev libnghttp2-dev zlib1g-dev libcurl4-openssl-dev)
-# The Windows build (tools/windows): the mingw-w64 cross compiler (posix threads), zlib built for
-# it, GoogleTest's sources, and wine to run the programs.
-windows_packages=(ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine wine64
-  openssl)
-# What tools/windows-curl needs to cross-build libcurl, nghttp2 and OpenSSL for Windows: the cross
-# compiler, zlib for it, dpkg-source, make and perl for OpenSSL's Configure, CMake for nghttp2;
-# the dev packages of curl and nghttp2 for the versions that the Linux build has too; wine to run
-# the check.
-windows_curl_packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev make perl cmake
-  libcurl4-openssl-dev libnghttp2-dev wine wine64)
+# What tools/tls-stack needs to build the static TLS stack from Debian's source packages: dpkg-source
+# (dpkg-dev), a C compiler, make and perl for OpenSSL's Configure, CMake for nghttp2; for Windows
+# also the mingw-w64 cross compiler (posix threads) and wine to run the check.
+tls_stack_packages=(dpkg-dev gcc make perl cmake pkg-config)
+tls_stack_windows_packages=(g++-mingw-w64-x86-64-posix wine wine64)
 
 # The libcurl features that both the Linux and the Windows build have: HTTP and HTTPS over OpenSSL
 # with nghttp2 and zlib, HTTP and SOCKS proxies, IPv6, the threaded resolver; nothing that reads
@@ -37,14 +29,15 @@ curl_feature_options=(
   --disable-telnet --disable-tftp --disable-pop3 --disable-imap --disable-smb --disable-smtp
   --disable-gopher --disable-mqtt --disable-websockets
   --disable-cookies --disable-alt-svc --disable-hsts --disable-netrc --disable-doh
-  --disable-mime --disable-dateparse --disable-crypto-auth --disable-ntlm --disable-ntlm-wb
+  --disable-mime --disable-dateparse --disable-digest-auth --disable-kerberos-auth
+  --disable-negotiate-auth --disable-aws --disable-ntlm --disable-ipfs
   --disable-tls-srp --disable-unix-sockets --disable-get-easy-options --disable-headers-api
   --disable-progress-meter --disable-dnsshuffle --disable-manual --disable-libcurl-option
   --disable-sspi --disable-ares --disable-ech --disable-debug --disable-curldebug
   --disable-openssl-auto-load-config
   --without-brotli --without-zstd --without-libpsl --without-libidn2 --without-librtmp
   --without-libssh2 --without-libssh --without-wolfssh --without-libgsasl --without-gssapi
-  --without-hyper --without-ngtcp2 --without-nghttp3 --without-quiche --without-msh3
+  --without-ngtcp2 --without-nghttp3 --without-quiche --without-msh3
   --without-zsh-functions-dir --without-fish-functions-dir
 )
 
@@ -91,18 +84,6 @@ run_logged() {
   fi
 }
 
-# A private apt configuration under DIR whose sources are the deb-src entries of the machine's own
-# mirrors and suites ("main" only); the machine's apt sources are left as they are. Sets
-# apt_options, to be given to apt-get and apt-cache.
-use_private_apt() {
-  local dir=$1
-  mkdir -p "$dir/lists/partial" "$dir/cache/archives/partial"
-  write_deb_src_list | sort -u >"$dir/sources.list"
-  apt_options=(-o "Dir::Etc::SourceList=$dir/sources.list" -o "Dir::Etc::SourceParts=-"
-    -o "Dir::State::Lists=$dir/lists" -o "Dir::Cache=$dir/cache"
-    -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache=" -o "APT::Sandbox::User=root")
-}
-
 # The deb-src lines: every URI and suite of the machine's deb entries, "main" only.
 write_deb_src_list() {
   local file line uris=() suites=()
@@ -127,28 +108,5 @@ print_deb_src_lines() {
   local uri suite
   for uri in "${uris[@]}"; do
     for suite in "${suites[@]}"; do echo "deb-src $uri $suite main"; done
-  done
-}
-
-# Unpacks Debian's source package PACKAGE=VERSION into DIR, with Debian's patches applied, and
-# prints the directory of the tree.
-fetch_debian_source() {
-  local package=$1 version=$2 dir=$3
-  rm -rf "$dir"
-  mkdir -p "$dir"
-  (cd "$dir" && apt-get "${apt_options[@]}" -q source "$package=$version") >&2
-  find "$dir" -mindepth 1 -maxdepth 1 -type d -name "$package-*"
-}
-
-# Undoes the two Debian patches of curl that make its GnuTLS and NSS flavours, and applies ours.
-# Debian's OpenSSL flavour is built without them too. The other patches change the build files
-# only for GSS-API and LDAP, both left out here, so the shipped configure serves.
-patch_curl_source() {
-  local tree=$1 flavour own
-  for flavour in 99_nss.patch 90_gnutls.patch; do
-    patch -d "$tree" -R -p1 -s <"$tree/debian/patches/$flavour"
-  done
-  for own in "$repo_root"/tools/static-curl.d/*.patch; do
-    patch -d "$tree" -p1 -s <"$own"
   done
 }

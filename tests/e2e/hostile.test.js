@@ -12,6 +12,7 @@ const childProcess = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const tls = require('node:tls');
 const zlib = require('node:zlib');
 const {describe, test} = require('node:test');
 
@@ -430,10 +431,14 @@ describe('a server that sends the head and then nothing', () => {
 describe('certificates', () => {
   // Each refused before any request reaches the server; the stand-in's own, as a control, is not.
   const cases = [
-    {name: 'for another host name', certificate: 'wrong-host', expected: GET_FAILURE},
-    {name: 'expired', certificate: 'expired', expected: GET_FAILURE},
-    {name: 'self-signed', certificate: 'self-signed', expected: GET_FAILURE},
-    {name: 'from a CA that is not trusted', certificate: 'untrusted-ca', expected: GET_FAILURE},
+    {name: 'for another host name', certificate: 'wrong-host',
+      expected: `Get "${kURL}": the server's certificate is not for api.github.com`},
+    {name: 'expired', certificate: 'expired',
+      expected: `Get "${kURL}": the server's certificate is not trusted: certificate has expired`},
+    {name: 'self-signed', certificate: 'self-signed',
+      expected: `Get "${kURL}": the server's certificate is not trusted: self-signed certificate`},
+    {name: 'from a CA that is not trusted', certificate: 'untrusted-ca', expected:
+      `Get "${kURL}": the server's certificate is not trusted: unable to get local issuer certificate`},
     {name: 'the stand-in\'s own', certificate: undefined, expected: REPORT},
   ];
   for (const c of cases) {
@@ -443,4 +448,33 @@ describe('certificates', () => {
       assert.equal(standin.requests.length, c.expected === REPORT ? 1 : 0);
     });
   }
+});
+
+describe('TLS versions', () => {
+  // Whether a client of this Node's own reaches the stand-in's TLS 1.1 port, so that a refusal
+  // by the program means something.
+  async function legacyPortServes(standin) {
+    if (standin.legacyTlsPort === undefined) return false;
+    return new Promise((resolve) => {
+      const socket = tls.connect({port: standin.legacyTlsPort, host: '127.0.0.1',
+        rejectUnauthorized: false, minVersion: 'TLSv1.1', maxVersion: 'TLSv1.1',
+        ciphers: 'DEFAULT@SECLEVEL=0'}, () => {
+        resolve(socket.getProtocol() === 'TLSv1.1');
+        socket.destroy();
+      });
+      socket.on('error', () => resolve(false));
+    });
+  }
+
+  test('a server that speaks TLS 1.1 and nothing newer is refused', async (t) => {
+    const {standin} = shared;
+    if (!(await legacyPortServes(standin))) {
+      t.skip(`Node ${process.version} cannot serve TLS 1.1 here`);
+      return;
+    }
+    await checkRun(t, {tlsVersion: 'TLSv1.1', json: kOneIssueAnswer},
+        `Get "${kURL}": TLS handshake failed: the server offers no TLS version from 1.2 on`);
+    assert.equal(standin.connects.length, 1);
+    assert.deepEqual(standin.requests, []);
+  });
 });

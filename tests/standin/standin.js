@@ -38,6 +38,9 @@
 //   tunnel    'silent': the proxy answers CONNECT, then never answers the TLS handshake
 //   connectResponse  raw bytes the HTTP proxy answers every CONNECT with, instead of tunnelling
 //   connectDelayMs  wait before the HTTP proxy answers a CONNECT
+//   tlsVersion  'TLSv1.1': the proxy tunnels to a TLS port that speaks TLS 1.1 alone (with the
+//             ciphers of that version, which need security level 0); standin.legacyTlsPort is
+//             undefined where this Node cannot make one
 //   certificate  'wrong-host' | 'expired' | 'self-signed' | 'untrusted-ca': the certificate the TLS
 //             port presents instead of its own: one for another name (wrong.example) from the test
 //             CA, one for the right names whose validity ended in 2020, a self-signed one for the
@@ -383,6 +386,7 @@ class StandIn {
 
     this.certs_ = certs;
     this.tls_ = this.makeTlsServer_();
+    this.legacyTls_ = this.makeLegacyTlsServer_();
     this.proxy_ = net.createServer((socket) => this.onProxy_(socket));
     this.tlsProxy_ = tls.createServer({key: certs.key, cert: certs.cert});
     this.tlsProxy_.on('secureConnection', (socket) => {
@@ -392,11 +396,13 @@ class StandIn {
     this.tlsProxy_.on('tlsClientError', () => {});
     this.socks_ = net.createServer((socket) => this.onSocks_(socket));
     this.http_ = this.makeHttpServer_();
-    for (const server of [this.tls_, this.proxy_, this.tlsProxy_, this.socks_, this.http_]) {
+    for (const server of [this.tls_, this.legacyTls_, this.proxy_, this.tlsProxy_, this.socks_,
+      this.http_].filter(Boolean)) {
       server.on('connection', (socket) => this.track_(socket));
       await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
     }
     this.tlsPort = this.tls_.address().port;
+    this.legacyTlsPort = this.legacyTls_?.address().port;
     this.proxyPort = this.proxy_.address().port;
     this.socksPort = this.socks_.address().port;
     this.httpPort = this.http_.address().port;
@@ -420,6 +426,20 @@ class StandIn {
         callback(null, this.hostileContexts_.get(this.scenario_.certificate));
       },
     });
+    server.on('secureConnection', (socket) => this.onTls_(socket));
+    server.on('tlsClientError', () => {});
+    return server;
+  }
+
+  // A TLS port that speaks TLS 1.1 and nothing newer, or null where this Node refuses to make one.
+  makeLegacyTlsServer_() {
+    let server;
+    try {
+      server = tls.createServer({key: this.certs_.key, cert: this.certs_.cert,
+        minVersion: 'TLSv1.1', maxVersion: 'TLSv1.1', ciphers: 'DEFAULT@SECLEVEL=0'});
+    } catch {
+      return null;
+    }
     server.on('secureConnection', (socket) => this.onTls_(socket));
     server.on('tlsClientError', () => {});
     return server;
@@ -459,8 +479,8 @@ class StandIn {
 
   // Closes every listener and connection and removes the certificates.
   async stop() {
-    const servers = [this.tls_, this.proxy_, this.tlsProxy_, this.socks_, this.http_,
-      this.control_, ...(this.direct_ ?? [])];
+    const servers = [this.tls_, this.legacyTls_, this.proxy_, this.tlsProxy_, this.socks_,
+      this.http_, this.control_, ...(this.direct_ ?? [])];
     const closed = servers.filter(Boolean).map((s) => new Promise((resolve) => s.close(resolve)));
     for (const socket of this.sockets_) socket.destroy();
     await Promise.all(closed);
@@ -489,9 +509,10 @@ class StandIn {
     return scenario;
   }
 
-  // Ties the socket to the TLS port to the proxy request that opened it.
+  // Ties the socket to the TLS port (the scenario's) to the proxy request that opened it.
   tunnelTo_(client, record, onOpen) {
-    const upstream = net.connect(this.tlsPort, '127.0.0.1', () => {
+    const port = this.scenario_.tlsVersion === 'TLSv1.1' ? this.legacyTlsPort : this.tlsPort;
+    const upstream = net.connect(port, '127.0.0.1', () => {
       this.tunnels_.set(upstream.localPort, record);
       onOpen();
       upstream.pipe(client);
