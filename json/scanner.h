@@ -18,6 +18,8 @@
 
 #include "base/error.h"
 #include "json/containers.h"
+#include "json/structural_index.h"
+#include "json/vector_level.h"
 
 namespace json {
 
@@ -84,6 +86,9 @@ class Scanner {
   // tokens until one is not whole or is faulty; returns where the byte state machine goes on.
   const char* runFast(const char* p, const char* end);
   struct FastRun;
+  // The same walk from token to token over the structural index, as far as the index reaches.
+  const char* runIndexed(const char* p, const char* end);
+  struct IndexedRun;
   static bool isBetweenTokens(State state);
 
   // Opens the container whose opening byte is at p; closes the innermost one at p.
@@ -142,6 +147,10 @@ class Scanner {
   Containers containers_;
   Status status_ = Status::kNeedMore;
   base::Error error_;
+  // The level chosen when the scanner was made; at VectorLevel::kNone the byte state machine
+  // reads every byte, without the fast paths.
+  bool fast_paths_ = activeVectorLevel() != VectorLevel::kNone;
+  StructuralIndex index_{activeVectorLevel()};
 };
 
 // Returns the offending byte as a syntax message shows it: single-quoted, with escapes.

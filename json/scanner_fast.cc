@@ -43,6 +43,10 @@ constexpr std::array<bool, 256> kHexDigits = [] {
   return static_cast<unsigned>(byteAt(p) - '0') < 10U;
 }
 
+[[gnu::always_inline]] inline bool isWhitespace(const char* p) {
+  return *p == ' ' || *p == '\n' || *p == '\r' || *p == '\t';
+}
+
 [[gnu::always_inline]] inline const char* skipWhitespace(const char* p, const char* end) {
   while (p < end && byteAt(p) <= ' ' && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) {
     ++p;
@@ -226,6 +230,10 @@ struct Scanner::FastRun {
 };
 
 const char* Scanner::runFast(const char* p, const char* const end) {
+  if (index_.enabled()) {
+    p = runIndexed(p, end);
+    if (status_ != Status::kNeedMore || p == end) return p;
+  }
   FastRun run{*this, p, end};
   if (!run.nextToken(p, run.state)) return run.token;
   while (run.step()) {
@@ -245,6 +253,110 @@ bool Scanner::isBetweenTokens(State state) {
   case State::kAfterValue: return true;
   default: return false;
   }
+}
+
+// The walk over the structural index: the grammar of FastRun, from token to token. The index
+// gives where each token begins and, after the opening quote of a string, its closing quote; a
+// string is passed over in one step, since the index trusts only blocks whose escapes and bytes
+// need no closer look. Numbers and literals are read here. The bytes between two tokens are white
+// space exactly when the first of them is: a byte that is not, after white space, would be a token
+// itself. Where the index ends or the grammar does not hold, the run hands over as FastRun does.
+struct Scanner::IndexedRun {
+  Scanner& scanner;
+  StructuralIndex& index;
+  const char* const end;
+  const char* p = nullptr;      // the token being read
+  const char* token = nullptr;  // where the byte paths take over, in `state`
+  State state = scanner.state_;
+  bool in_object = scanner.stack_.back() == '{';
+
+  // Moves to the token after one that ended at `after`; `next` is the state there.
+  [[gnu::always_inline]] bool advance(const char* after, State next) {
+    token = after;
+    state = next;
+    const char* const found = index.next();
+    if (found == nullptr || found < after) return false;
+    if (found != after && !isWhitespace(after)) return false;
+    p = found;
+    return true;
+  }
+
+  // Passes over the string whose opening quote is at p; `next` is the state after it.
+  [[gnu::always_inline]] bool string(State next) {
+    const char* const closing = index.next();
+    return closing != nullptr && advance(closing + 1, next);
+  }
+
+  [[gnu::always_inline]] bool key() {
+    if (*p == '}' && state == State::kObjectFirst) return close();
+    return *p == '"' && string(State::kAfterKey);
+  }
+
+  [[gnu::always_inline]] bool colon() { return *p == ':' && advance(p + 1, State::kValue); }
+
+  [[gnu::always_inline]] bool value() {
+    switch (*p) {
+    case '{':
+    case '[': return open();
+    case ']': return state == State::kArrayFirst && close();
+    case '"': return string(State::kAfterValue);
+    default: {
+      const char* const after = scalarEnd(p, end);
+      return after != nullptr && advance(after, State::kAfterValue);
+    }
+    }
+  }
+
+  [[gnu::always_inline]] bool afterValue() {
+    if (*p == ',') return advance(p + 1, in_object ? State::kObjectKey : State::kValue);
+    return *p == (in_object ? '}' : ']') && close();
+  }
+
+  [[gnu::always_inline]] bool open() {
+    if (scanner.stack_.size() == kMaxDepth) return false;
+    scanner.push(p);
+    in_object = *p == '{';
+    return advance(p + 1, in_object ? State::kObjectFirst : State::kArrayFirst);
+  }
+
+  [[gnu::always_inline]] bool close() {
+    scanner.pop(p);
+    if (scanner.stack_.empty()) {
+      p = scanner.complete(p);
+      return false;
+    }
+    in_object = scanner.stack_.back() == '{';
+    return advance(p + 1, State::kAfterValue);
+  }
+
+  // One member or element, or what follows a value; false to stop.
+  [[gnu::always_inline]] bool step() {
+    switch (state) {
+    case State::kObjectFirst:
+    case State::kObjectKey:
+      if (!key()) return false;
+      if (state != State::kAfterKey) return true;  // an empty object closed
+      [[fallthrough]];
+    case State::kAfterKey:
+      if (!colon()) return false;
+      [[fallthrough]];
+    case State::kValue:
+    case State::kArrayFirst: return value();
+    case State::kAfterValue: return afterValue();
+    default: return false;
+    }
+  }
+};
+
+const char* Scanner::runIndexed(const char* p, const char* const end) {
+  index_.start(p, end);
+  IndexedRun run{*this, index_, end};
+  if (!run.advance(p, run.state)) return run.token;
+  while (run.step()) {
+  }
+  if (status_ != Status::kNeedMore) return run.p;
+  state_ = run.state;
+  return run.token;
 }
 
 }  // namespace json

@@ -1,0 +1,101 @@
+// The structural index: where the tokens of a JSON text begin, found 64 bytes at a time.
+//
+// Each block of 64 bytes is classified with vector compares into bit masks (quotes, backslashes,
+// the punctuation , : [ ] { }, white space, control bytes). From these, with 64-bit arithmetic:
+// the bytes escaped by an odd run of backslashes (the runs carried from block to block), the
+// quotes that open or close strings, the bytes inside strings (a prefix XOR of those quotes), and
+// the tokens: punctuation and quotes outside strings, and the first byte of every other value.
+// The scanner then walks from token to token instead of from byte to byte.
+//
+// The index trusts a block only when nothing in it needs the byte state machine: a control byte
+// inside a string, or an escape that is not one of the eight letters or \u with four hexadecimal
+// digits. It ends before the first block it does not trust, and before the last bytes that do
+// not fill a block; the scanner reads from there byte by byte, with its exact messages.
+#ifndef ISSUE_REPORT_JSON_STRUCTURAL_INDEX_H_
+#define ISSUE_REPORT_JSON_STRUCTURAL_INDEX_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "json/vector_level.h"
+
+namespace json {
+
+inline constexpr std::size_t kBlockSize = 64;
+
+// What one block hands to the next.
+struct IndexCarry {
+  std::uint64_t in_string = 0;  // all ones when the block before ended inside a string
+  std::uint64_t escaped = 0;    // 1 when the first byte is escaped by the block before
+  std::uint64_t boundary = 1;   // 1 when the byte before may be followed by a token
+};
+
+// Indexes up to `blocks` whole blocks from p, where `available` bytes (at least blocks * 64) can
+// be read. Writes the offsets from p of the tokens to `tokens` (room for blocks * 64) and returns
+// their count; sets `trusted` to the blocks indexed, fewer than `blocks` when the next is not
+// trusted.
+using IndexBlocksFunction = std::size_t (*)(const char* p, std::size_t blocks,
+                                            std::size_t available, IndexCarry& carry,
+                                            std::uint32_t* tokens, std::size_t& trusted);
+
+namespace sse2 {
+std::size_t indexBlocks(const char* p, std::size_t blocks, std::size_t available, IndexCarry& carry,
+                        std::uint32_t* tokens, std::size_t& trusted);
+}
+namespace avx2 {
+std::size_t indexBlocks(const char* p, std::size_t blocks, std::size_t available, IndexCarry& carry,
+                        std::uint32_t* tokens, std::size_t& trusted);
+}
+namespace avx512 {
+std::size_t indexBlocks(const char* p, std::size_t blocks, std::size_t available, IndexCarry& carry,
+                        std::uint32_t* tokens, std::size_t& trusted);
+}
+
+// Returns the indexing function of a level; nullptr for VectorLevel::kNone.
+IndexBlocksFunction indexBlocksFor(VectorLevel level);
+
+// The tokens of the bytes at hand, handed out in order; indexed a window of blocks at a time, so
+// that it needs no memory beyond its own.
+class StructuralIndex {
+ public:
+  explicit StructuralIndex(VectorLevel level) : index_blocks_(indexBlocksFor(level)) {}
+
+  // Whether this index works at all (not VectorLevel::kNone).
+  bool enabled() const { return index_blocks_ != nullptr; }
+
+  // Starts over at p, which lies between tokens and outside any string; [p, end) is at hand.
+  void start(const char* p, const char* end) {
+    next_block_ = p;
+    end_ = end;
+    carry_ = IndexCarry{};
+    count_ = at_ = 0;
+    stopped_ = false;
+  }
+
+  // Returns the next token, or nullptr when the bytes the index trusts hold no more.
+  const char* next() {
+    if (at_ == count_ && !refill()) return nullptr;
+    return window_ + tokens_[at_++];
+  }
+
+ private:
+  static constexpr std::size_t kWindowBlocks = 16;
+
+  // Indexes the next window that holds a token; false when there is none.
+  bool refill();
+
+  IndexBlocksFunction index_blocks_;
+  const char* next_block_ = nullptr;
+  const char* end_ = nullptr;
+  const char* window_ = nullptr;
+  IndexCarry carry_;
+  std::size_t count_ = 0;
+  std::size_t at_ = 0;
+  bool stopped_ = false;
+  std::array<std::uint32_t, kWindowBlocks * kBlockSize> tokens_{};
+};
+
+}  // namespace json
+
+#endif  // ISSUE_REPORT_JSON_STRUCTURAL_INDEX_H_
