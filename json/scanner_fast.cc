@@ -269,12 +269,14 @@ struct Scanner::IndexedRun {
   const char* token = nullptr;  // where the byte paths take over, in `state`
   State state = scanner.state_;
   bool in_object = scanner.stack_.back() == '{';
+  const char* block = nullptr;  // the index's block, and its tokens not taken yet
+  std::uint64_t bits = 0;
 
   // Moves to the token after one that ended at `after`; `next` is the state there.
   [[gnu::always_inline]] bool advance(const char* after, State next) {
     token = after;
     state = next;
-    const char* const found = index.next();
+    const char* const found = index.nextToken(block, bits);
     if (found == nullptr || found < after) return false;
     if (found != after && !isWhitespace(after)) return false;
     p = found;
@@ -283,7 +285,7 @@ struct Scanner::IndexedRun {
 
   // Passes over the string whose opening quote is at p; `next` is the state after it.
   [[gnu::always_inline]] bool string(State next) {
-    const char* const closing = index.next();
+    const char* const closing = index.nextToken(block, bits);
     return closing != nullptr && advance(closing + 1, next);
   }
 

@@ -83,22 +83,11 @@ inline bool escapesWellFormed(const char* p, std::uint64_t letters, std::size_t 
   return true;
 }
 
-// Writes the positions of the set bits of `bits`, plus `offset`, to `out`; returns their count.
-inline std::size_t writePositions(std::uint64_t bits, std::uint32_t offset, std::uint32_t* out) {
-  std::size_t count = 0;
-  while (bits != 0) {
-    out[count++] = offset + static_cast<std::uint32_t>(__builtin_ctzll(bits));
-    bits &= bits - 1;
-  }
-  return count;
-}
-
 // Level provides `static BlockMasks classify(const char* p)` over the 64 bytes at p, and
 // `static std::uint64_t prefixXor(std::uint64_t bits)`: bit i the xor of bits 0 to i.
 template <typename Level>
 std::size_t indexBlocksWith(const char* p, std::size_t blocks, std::size_t available,
-                            IndexCarry& carry, std::uint32_t* tokens, std::size_t& trusted) {
-  std::size_t count = 0;
+                            IndexCarry& carry, std::uint64_t* masks) {
   for (std::size_t block = 0; block < blocks; ++block) {
     const char* const at = p + block * kBlockSize;
     const std::size_t left = available - block * kBlockSize;
@@ -107,30 +96,22 @@ std::size_t indexBlocksWith(const char* p, std::size_t blocks, std::size_t avail
     std::uint64_t escaped = 0;
     if ((m.backslash | escape_carry) != 0) {
       escaped = escapedBytes(m.backslash, escape_carry);
-      if (!escapesWellFormed(at, escaped & ~m.backslash, left)) {
-        trusted = block;
-        return count;
-      }
+      if (!escapesWellFormed(at, escaped & ~m.backslash, left)) return block;
     }
     const std::uint64_t quotes = m.quote & ~escaped;
     const std::uint64_t in_string = Level::prefixXor(quotes) ^ carry.in_string;
-    if ((m.control & in_string) != 0) {
-      trusted = block;
-      return count;
-    }
+    if ((m.control & in_string) != 0) return block;
     const std::uint64_t outside = ~in_string;
     const std::uint64_t separators = m.whitespace | m.punctuation | quotes;
     const std::uint64_t follows_separator = (separators << 1U) | carry.boundary;
     const std::uint64_t value_starts =
         follows_separator & ~(m.whitespace | m.punctuation | m.quote) & outside;
-    const std::uint64_t found = (m.punctuation & outside) | quotes | value_starts;
-    count += writePositions(found, static_cast<std::uint32_t>(block * kBlockSize), tokens + count);
+    masks[block] = (m.punctuation & outside) | quotes | value_starts;
     carry.escaped = escape_carry;
     carry.in_string = static_cast<std::uint64_t>(static_cast<std::int64_t>(in_string) >> 63U);
     carry.boundary = separators >> 63U;
   }
-  trusted = blocks;
-  return count;
+  return blocks;
 }
 
 }  // namespace

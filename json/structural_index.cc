@@ -14,20 +14,21 @@ IndexBlocksFunction indexBlocksFor(VectorLevel level) {
   return nullptr;
 }
 
-bool StructuralIndex::refill() {
-  while (!stopped_) {
-    const auto available = static_cast<std::size_t>(end_ - next_block_);
+StructuralIndex::Block StructuralIndex::nextBlock() {
+  if (at_ == count_) {
+    const auto available = static_cast<std::size_t>(end_ - next_window_);
     const std::size_t blocks = std::min(kWindowBlocks, available / kBlockSize);
-    if (blocks == 0) return false;
-    std::size_t trusted = 0;
-    count_ = index_blocks_(next_block_, blocks, available, carry_, tokens_.data(), trusted);
+    if (stopped_ || blocks == 0) return {nullptr, 0};
+    count_ = index_blocks_(next_window_, blocks, available, carry_, masks_.data());
+    stopped_ = count_ < blocks;
+    window_ = next_window_;
+    next_window_ += count_ * kBlockSize;
     at_ = 0;
-    window_ = next_block_;
-    next_block_ += trusted * kBlockSize;
-    stopped_ = trusted < blocks;
-    if (count_ != 0) return true;
+    if (count_ == 0) return {nullptr, 0};
   }
-  return false;
+  const Block block{window_ + at_ * kBlockSize, masks_[at_]};
+  ++at_;
+  return block;
 }
 
 }  // namespace json

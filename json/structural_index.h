@@ -32,24 +32,23 @@ struct IndexCarry {
 };
 
 // Indexes up to `blocks` whole blocks from p, where `available` bytes (at least blocks * 64) can
-// be read. Writes the offsets from p of the tokens to `tokens` (room for blocks * 64) and returns
-// their count; sets `trusted` to the blocks indexed, fewer than `blocks` when the next is not
-// trusted.
+// be read: writes to masks[i] the tokens of block i, bit j for its byte j. Returns the blocks
+// indexed, fewer than `blocks` when the next one is not trusted.
 using IndexBlocksFunction = std::size_t (*)(const char* p, std::size_t blocks,
                                             std::size_t available, IndexCarry& carry,
-                                            std::uint32_t* tokens, std::size_t& trusted);
+                                            std::uint64_t* masks);
 
 namespace sse2 {
 std::size_t indexBlocks(const char* p, std::size_t blocks, std::size_t available, IndexCarry& carry,
-                        std::uint32_t* tokens, std::size_t& trusted);
+                        std::uint64_t* masks);
 }
 namespace avx2 {
 std::size_t indexBlocks(const char* p, std::size_t blocks, std::size_t available, IndexCarry& carry,
-                        std::uint32_t* tokens, std::size_t& trusted);
+                        std::uint64_t* masks);
 }
 namespace avx512 {
 std::size_t indexBlocks(const char* p, std::size_t blocks, std::size_t available, IndexCarry& carry,
-                        std::uint32_t* tokens, std::size_t& trusted);
+                        std::uint64_t* masks);
 }
 
 // Returns the indexing function of a level; nullptr for VectorLevel::kNone.
@@ -66,34 +65,53 @@ class StructuralIndex {
 
   // Starts over at p, which lies between tokens and outside any string; [p, end) is at hand.
   void start(const char* p, const char* end) {
-    next_block_ = p;
+    next_window_ = p;
     end_ = end;
     carry_ = IndexCarry{};
+    bits_ = 0;
     count_ = at_ = 0;
     stopped_ = false;
   }
 
   // Returns the next token, or nullptr when the bytes the index trusts hold no more.
-  const char* next() {
-    if (at_ == count_ && !refill()) return nullptr;
-    return window_ + tokens_[at_++];
+  const char* next() { return nextToken(block_, bits_); }
+
+  // The same with the block and its tokens not handed out yet held by the caller, where they can
+  // stay in registers: `block` and `bits` start as nullptr and 0.
+  [[gnu::always_inline]] const char* nextToken(const char*& block, std::uint64_t& bits) {
+    while (bits == 0) {
+      const Block next = nextBlock();
+      if (next.at == nullptr) return nullptr;
+      block = next.at;
+      bits = next.tokens;
+    }
+    const char* const token = block + __builtin_ctzll(bits);
+    bits &= bits - 1;
+    return token;
   }
 
  private:
   static constexpr std::size_t kWindowBlocks = 16;
 
-  // Indexes the next window that holds a token; false when there is none.
-  bool refill();
+  // Returns the next block and its tokens; at is nullptr when the index trusts no more. Returned
+  // by value so that the caller's copies need not leave its registers.
+  struct Block {
+    const char* at;
+    std::uint64_t tokens;
+  };
+  Block nextBlock();
 
   IndexBlocksFunction index_blocks_;
-  const char* next_block_ = nullptr;
+  const char* next_window_ = nullptr;
   const char* end_ = nullptr;
   const char* window_ = nullptr;
+  const char* block_ = nullptr;  // for next(): the block, and its tokens not handed out yet
+  std::uint64_t bits_ = 0;
   IndexCarry carry_;
-  std::size_t count_ = 0;
-  std::size_t at_ = 0;
+  std::size_t count_ = 0;  // blocks indexed in the window
+  std::size_t at_ = 0;     // the window's next block
   bool stopped_ = false;
-  std::array<std::uint32_t, kWindowBlocks * kBlockSize> tokens_{};
+  std::array<std::uint64_t, kWindowBlocks> masks_{};
 };
 
 }  // namespace json

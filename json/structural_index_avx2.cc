@@ -77,8 +77,8 @@ struct Avx2 {
 }  // namespace
 
 std::size_t indexBlocks(const char* p, std::size_t blocks, std::size_t available, IndexCarry& carry,
-                        std::uint32_t* tokens, std::size_t& trusted) {
-  return blocks::indexBlocksWith<Avx2>(p, blocks, available, carry, tokens, trusted);
+                        std::uint64_t* masks) {
+  return blocks::indexBlocksWith<Avx2>(p, blocks, available, carry, masks);
 }
 
 }  // namespace json::avx2

@@ -3,6 +3,7 @@
 // processor has it.
 #include <immintrin.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -21,14 +22,23 @@
 namespace json::avx512 {
 namespace {
 
+// A table of sixteen bytes once for each 128-bit lane, as the byte shuffle looks up per lane.
+constexpr std::array<char, 64> fourTimes(const std::array<char, 16>& table) {
+  std::array<char, 64> lanes{};
+  for (std::size_t i = 0; i < lanes.size(); ++i) lanes[i] = table[i % 16];
+  return lanes;
+}
+
 struct Avx512 {
   // Classes of a byte, as in the AVX2 index: 1 comma, 2 colon, 4 a bracket or brace, 8 space,
   // 16 tab, line feed or carriage return.
   static __m512i classes(__m512i x) {
-    const __m512i low_table =
-        _mm512_broadcast_i32x4(_mm_setr_epi8(8, 0, 0, 0, 0, 0, 0, 0, 0, 16, 18, 4, 1, 20, 0, 0));
-    const __m512i high_table =
-        _mm512_broadcast_i32x4(_mm_setr_epi8(16, 0, 9, 2, 0, 4, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0));
+    static constexpr std::array<char, 64> kLowTable =
+        fourTimes({8, 0, 0, 0, 0, 0, 0, 0, 0, 16, 18, 4, 1, 20, 0, 0});
+    static constexpr std::array<char, 64> kHighTable =
+        fourTimes({16, 0, 9, 2, 0, 4, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0});
+    const __m512i low_table = _mm512_loadu_si512(kLowTable.data());
+    const __m512i high_table = _mm512_loadu_si512(kHighTable.data());
     const __m512i nibble = _mm512_set1_epi8(0x0F);
     const __m512i low = _mm512_shuffle_epi8(low_table, _mm512_and_si512(x, nibble));
     const __m512i high =
@@ -58,8 +68,8 @@ struct Avx512 {
 }  // namespace
 
 std::size_t indexBlocks(const char* p, std::size_t blocks, std::size_t available, IndexCarry& carry,
-                        std::uint32_t* tokens, std::size_t& trusted) {
-  return blocks::indexBlocksWith<Avx512>(p, blocks, available, carry, tokens, trusted);
+                        std::uint64_t* masks) {
+  return blocks::indexBlocksWith<Avx512>(p, blocks, available, carry, masks);
 }
 
 }  // namespace json::avx512

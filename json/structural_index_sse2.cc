@@ -57,12 +57,11 @@ struct Sse2 {
 }  // namespace
 
 std::size_t indexBlocks(const char* p, std::size_t blocks, std::size_t available, IndexCarry& carry,
-                        std::uint32_t* tokens, std::size_t& trusted) {
+                        std::uint64_t* masks) {
 #if defined(__SSE2__)
-  return blocks::indexBlocksWith<Sse2>(p, blocks, available, carry, tokens, trusted);
+  return blocks::indexBlocksWith<Sse2>(p, blocks, available, carry, masks);
 #else
-  (void)p, (void)blocks, (void)available, (void)carry, (void)tokens;
-  trusted = 0;
+  (void)p, (void)blocks, (void)available, (void)carry, (void)masks;
   return 0;
 #endif
 }
