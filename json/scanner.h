@@ -88,7 +88,6 @@ class Scanner {
   struct FastRun;
   // The same walk from token to token over the structural index, as far as the index reaches.
   const char* runIndexed(const char* p, const char* end);
-  struct IndexedRun;
   static bool isBetweenTokens(State state);
 
   // Opens the container whose opening byte is at p; closes the innermost one at p.

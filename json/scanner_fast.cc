@@ -255,110 +255,93 @@ bool Scanner::isBetweenTokens(State state) {
   }
 }
 
-// The walk over the structural index: the grammar of FastRun, from token to token. The index
-// gives where each token begins and, after the opening quote of a string, its closing quote; a
-// string is passed over in one step, since the index trusts only blocks whose escapes and bytes
-// need no closer look. Numbers and literals are read here. The bytes between two tokens are white
-// space exactly when the first of them is: a byte that is not, after white space, would be a token
-// itself. Where the index ends or the grammar does not hold, the run hands over as FastRun does.
-struct Scanner::IndexedRun {
-  Scanner& scanner;
-  StructuralIndex& index;
-  const char* const end;
-  const char* p = nullptr;      // the token being read
-  const char* token = nullptr;  // where the byte paths take over, in `state`
-  State state = scanner.state_;
-  bool in_object = scanner.stack_.back() == '{';
-  const char* block = nullptr;  // the index's block, and its tokens not taken yet
-  std::uint64_t bits = 0;
-
-  // Moves to the token after one that ended at `after`; `next` is the state there.
-  [[gnu::always_inline]] bool advance(const char* after, State next) {
-    token = after;
-    state = next;
-    const char* const found = index.nextToken(block, bits);
-    if (found == nullptr || found < after) return false;
-    if (found != after && !isWhitespace(after)) return false;
-    p = found;
-    return true;
-  }
-
-  // Passes over the string whose opening quote is at p; `next` is the state after it.
-  [[gnu::always_inline]] bool string(State next) {
-    const char* const closing = index.nextToken(block, bits);
-    return closing != nullptr && advance(closing + 1, next);
-  }
-
-  [[gnu::always_inline]] bool key() {
-    if (*p == '}' && state == State::kObjectFirst) return close();
-    return *p == '"' && string(State::kAfterKey);
-  }
-
-  [[gnu::always_inline]] bool colon() { return *p == ':' && advance(p + 1, State::kValue); }
-
-  [[gnu::always_inline]] bool value() {
-    switch (*p) {
-    case '{':
-    case '[': return open();
-    case ']': return state == State::kArrayFirst && close();
-    case '"': return string(State::kAfterValue);
-    default: {
-      const char* const after = scalarEnd(p, end);
-      return after != nullptr && advance(after, State::kAfterValue);
-    }
-    }
-  }
-
-  [[gnu::always_inline]] bool afterValue() {
-    if (*p == ',') return advance(p + 1, in_object ? State::kObjectKey : State::kValue);
-    return *p == (in_object ? '}' : ']') && close();
-  }
-
-  [[gnu::always_inline]] bool open() {
-    if (scanner.stack_.size() == kMaxDepth) return false;
-    scanner.push(p);
-    in_object = *p == '{';
-    return advance(p + 1, in_object ? State::kObjectFirst : State::kArrayFirst);
-  }
-
-  [[gnu::always_inline]] bool close() {
-    scanner.pop(p);
-    if (scanner.stack_.empty()) {
-      p = scanner.complete(p);
-      return false;
-    }
-    in_object = scanner.stack_.back() == '{';
-    return advance(p + 1, State::kAfterValue);
-  }
-
-  // One member or element, or what follows a value; false to stop.
-  [[gnu::always_inline]] bool step() {
-    switch (state) {
-    case State::kObjectFirst:
-    case State::kObjectKey:
-      if (!key()) return false;
-      if (state != State::kAfterKey) return true;  // an empty object closed
-      [[fallthrough]];
-    case State::kAfterKey:
-      if (!colon()) return false;
-      [[fallthrough]];
-    case State::kValue:
-    case State::kArrayFirst: return value();
-    case State::kAfterValue: return afterValue();
-    default: return false;
-    }
-  }
-};
-
+// The walk over the structural index: the grammar of FastRun, from token to token, with the
+// state held in where the code stands. The index gives where each token begins and, after the
+// opening quote of a string, its closing quote; a string is passed over in one step, since the
+// index trusts only blocks whose escapes and bytes need no closer look. Numbers and literals are
+// read here. The bytes between two tokens are white space exactly when the first of them is: a
+// byte that is not, after white space, would be a token itself. Where the index ends or the
+// grammar does not hold, the walk hands over as FastRun does: at `token`, in `state`.
 const char* Scanner::runIndexed(const char* p, const char* const end) {
   index_.start(p, end);
-  IndexedRun run{*this, index_, end};
-  if (!run.advance(p, run.state)) return run.token;
-  while (run.step()) {
+  const char* block = nullptr;  // the index's block, and its tokens not taken yet
+  std::uint64_t bits = 0;
+  State state = state_;
+  const char* token = p;
+  const char* at = nullptr;  // the token being read
+  bool in_object = stack_.back() == '{';
+
+  // Takes the token after one that ended at `after`; `next` is the state there.
+  const auto take = [&](const char* after, State next) {
+    token = after;
+    state = next;
+    at = index_.nextToken(block, bits);
+    if (at == after) return true;
+    return at != nullptr && at > after && isWhitespace(after);
+  };
+  // Passes over the string whose opening quote is at `at`, and takes the token after it.
+  const auto passString = [&](State next) {
+    const char* const closing = index_.nextToken(block, bits);
+    return closing != nullptr && take(closing + 1, next);
+  };
+
+  if (!take(p, state)) goto stop;
+  switch (state) {
+  case State::kObjectFirst:
+    if (*at == '}') goto close;
+    goto key;
+  case State::kObjectKey: goto key;
+  case State::kAfterKey: goto colon;
+  case State::kValue:
+  case State::kArrayFirst: goto value;
+  case State::kAfterValue: goto after_value;
+  default: goto stop;
   }
-  if (status_ != Status::kNeedMore) return run.p;
-  state_ = run.state;
-  return run.token;
+
+key:
+  if (*at != '"' || !passString(State::kAfterKey)) goto stop;
+colon:
+  if (*at != ':' || !take(at + 1, State::kValue)) goto stop;
+value:
+  switch (*at) {
+  case '"':
+    if (!passString(State::kAfterValue)) goto stop;
+    goto after_value;
+  case '{':
+  case '[':
+    if (stack_.size() == kMaxDepth) goto stop;
+    push(at);
+    in_object = *at == '{';
+    if (!take(at + 1, in_object ? State::kObjectFirst : State::kArrayFirst)) goto stop;
+    if (*at == (in_object ? '}' : ']')) goto close;
+    if (in_object) goto key;
+    goto value;
+  case ']':
+    if (state != State::kArrayFirst) goto stop;
+    goto close;
+  default: {
+    const char* const after = scalarEnd(at, end);
+    if (after == nullptr || !take(after, State::kAfterValue)) goto stop;
+    goto after_value;
+  }
+  }
+after_value:
+  if (*at == ',') {
+    if (!take(at + 1, in_object ? State::kObjectKey : State::kValue)) goto stop;
+    if (in_object) goto key;
+    goto value;
+  }
+  if (*at != (in_object ? '}' : ']')) goto stop;
+close:
+  pop(at);
+  if (stack_.empty()) return complete(at);
+  in_object = stack_.back() == '{';
+  if (!take(at + 1, State::kAfterValue)) goto stop;
+  goto after_value;
+
+stop:
+  state_ = state;
+  return token;
 }
 
 }  // namespace json

@@ -87,7 +87,8 @@ inline bool escapesWellFormed(const char* p, std::uint64_t letters, std::size_t 
 // `static std::uint64_t prefixXor(std::uint64_t bits)`: bit i the xor of bits 0 to i.
 template <typename Level>
 std::size_t indexBlocksWith(const char* p, std::size_t blocks, std::size_t available,
-                            IndexCarry& carry, std::uint64_t* masks) {
+                            IndexCarry& carried, std::uint64_t* masks) {
+  IndexCarry carry = carried;  // a copy the stores to masks cannot alias
   for (std::size_t block = 0; block < blocks; ++block) {
     const char* const at = p + block * kBlockSize;
     const std::size_t left = available - block * kBlockSize;
@@ -96,7 +97,7 @@ std::size_t indexBlocksWith(const char* p, std::size_t blocks, std::size_t avail
     std::uint64_t escaped = 0;
     if ((m.backslash | escape_carry) != 0) {
       escaped = escapedBytes(m.backslash, escape_carry);
-      if (!escapesWellFormed(at, escaped & ~m.backslash, left)) return block;
+      if (!escapesWellFormed(at, escaped & ~m.backslash, left)) return block;  // carry unused
     }
     const std::uint64_t quotes = m.quote & ~escaped;
     const std::uint64_t in_string = Level::prefixXor(quotes) ^ carry.in_string;
@@ -111,6 +112,7 @@ std::size_t indexBlocksWith(const char* p, std::size_t blocks, std::size_t avail
     carry.in_string = static_cast<std::uint64_t>(static_cast<std::int64_t>(in_string) >> 63U);
     carry.boundary = separators >> 63U;
   }
+  carried = carry;
   return blocks;
 }
 

@@ -14,21 +14,17 @@ IndexBlocksFunction indexBlocksFor(VectorLevel level) {
   return nullptr;
 }
 
-StructuralIndex::Block StructuralIndex::nextBlock() {
-  if (at_ == count_) {
-    const auto available = static_cast<std::size_t>(end_ - next_window_);
-    const std::size_t blocks = std::min(kWindowBlocks, available / kBlockSize);
-    if (stopped_ || blocks == 0) return {nullptr, 0};
-    count_ = index_blocks_(next_window_, blocks, available, carry_, masks_.data());
-    stopped_ = count_ < blocks;
-    window_ = next_window_;
-    next_window_ += count_ * kBlockSize;
-    at_ = 0;
-    if (count_ == 0) return {nullptr, 0};
-  }
-  const Block block{window_ + at_ * kBlockSize, masks_[at_]};
-  ++at_;
-  return block;
+StructuralIndex::Block StructuralIndex::nextWindow() {
+  const auto available = static_cast<std::size_t>(end_ - next_window_);
+  const std::size_t blocks = std::min(kWindowBlocks, available / kBlockSize);
+  if (stopped_ || blocks == 0) return {nullptr, 0};
+  count_ = index_blocks_(next_window_, blocks, available, carry_, masks_.data());
+  stopped_ = count_ < blocks;
+  window_ = next_window_;
+  next_window_ += count_ * kBlockSize;
+  if (count_ == 0) return {nullptr, 0};
+  at_ = 1;
+  return {window_, masks_[0]};
 }
 
 }  // namespace json

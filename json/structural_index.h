@@ -80,12 +80,17 @@ class StructuralIndex {
   // stay in registers: `block` and `bits` start as nullptr and 0.
   [[gnu::always_inline]] const char* nextToken(const char*& block, std::uint64_t& bits) {
     while (bits == 0) {
-      const Block next = nextBlock();
+      if (at_ < count_) {
+        block = window_ + at_ * kBlockSize;
+        bits = masks_[at_++];
+        continue;
+      }
+      const Block next = nextWindow();
       if (next.at == nullptr) return nullptr;
       block = next.at;
       bits = next.tokens;
     }
-    const char* const token = block + __builtin_ctzll(bits);
+    const char* const token = block + static_cast<unsigned>(__builtin_ctzll(bits));
     bits &= bits - 1;
     return token;
   }
@@ -93,13 +98,13 @@ class StructuralIndex {
  private:
   static constexpr std::size_t kWindowBlocks = 16;
 
-  // Returns the next block and its tokens; at is nullptr when the index trusts no more. Returned
-  // by value so that the caller's copies need not leave its registers.
+  // Indexes the next window; returns its first block and that block's tokens, at nullptr when the
+  // index trusts no more. Returned by value so that the caller's copies can stay in registers.
   struct Block {
     const char* at;
     std::uint64_t tokens;
   };
-  Block nextBlock();
+  Block nextWindow();
 
   IndexBlocksFunction index_blocks_;
   const char* next_window_ = nullptr;
