@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "json/structural_index.h"
 
@@ -22,6 +23,7 @@ struct BlockMasks {
   std::uint64_t punctuation;  // , : [ ] { }
   std::uint64_t whitespace;   // space, tab, line feed, carriage return
   std::uint64_t control;      // below 0x20
+  std::uint64_t non_ascii;    // above 0x7F
 };
 
 constexpr std::uint64_t kOddBits = 0xAAAAAAAAAAAAAAAAULL;  // bits 1, 3, 5, ...
@@ -83,8 +85,56 @@ inline bool escapesWellFormed(const char* p, std::uint64_t letters, std::size_t 
   return true;
 }
 
-// Level provides `static BlockMasks classify(const char* p)` over the 64 bytes at p, and
-// `static std::uint64_t prefixXor(std::uint64_t bits)`: bit i the xor of bits 0 to i.
+// A table of sixteen bytes once for each 128-bit lane, as the byte shuffle looks up per lane.
+template <std::size_t kLanes>
+constexpr std::array<char, 16 * kLanes> perLane(const std::array<char, 16>& table) {
+  std::array<char, 16 * kLanes> lanes{};
+  for (std::size_t i = 0; i < lanes.size(); ++i) lanes[i] = table[i % 16];
+  return lanes;
+}
+
+// Whether the block at `at` ends inside a UTF-8 character: one of its last three bytes begins a
+// longer one.
+inline bool endsInsideCharacter(const char* at) {
+  const auto byte = [at](std::size_t i) { return static_cast<unsigned char>(at[i]); };
+  return byte(63) >= 0xC0 || byte(62) >= 0xE0 || byte(61) >= 0xF0;
+}
+
+// Checks that the block at `at` is well-formed UTF-8, the bytes before it included where they may
+// be read (else they count as ASCII). Updates the carry's UTF-8 part.
+template <typename Level>
+void checkUtf8(const char* at, std::uint64_t non_ascii, IndexCarry& carry) {
+  if (carry.utf8_broken) return;
+  if ((non_ascii | static_cast<std::uint64_t>(carry.utf8_pending)) != 0) {
+    bool valid = false;
+    if (carry.continued) {
+      valid = Level::utf8Valid(at);
+    } else {
+      std::array<char, kBlockSize + 3> padded{};
+      std::memcpy(padded.data() + 3, at, kBlockSize);
+      valid = Level::utf8Valid(padded.data() + 3);
+    }
+    if (!valid) {
+      carry.utf8_broken = true;
+      return;
+    }
+    carry.utf8_pending = (non_ascii >> 61U) != 0 && endsInsideCharacter(at);
+  }
+  ++carry.utf8_blocks;
+}
+
+// Ends the indexing before `block`, which is not trusted; its UTF-8 check does not count.
+inline std::size_t stop(IndexCarry& carried, IndexCarry& carry, std::size_t block) {
+  if (!carry.utf8_broken) --carry.utf8_blocks;
+  carry.utf8_broken = true;
+  carried = carry;
+  return block;
+}
+
+// Level provides `static BlockMasks classify(const char* p)` over the 64 bytes at p,
+// `static std::uint64_t prefixXor(std::uint64_t bits)`: bit i the xor of bits 0 to i, and
+// `static bool utf8Valid(const char* p)`: whether the 64 bytes at p, after the three before them,
+// hold no fault of UTF-8 (false where the level cannot tell).
 template <typename Level>
 std::size_t indexBlocksWith(const char* p, std::size_t blocks, std::size_t available,
                             IndexCarry& carried, std::uint64_t* masks) {
@@ -93,15 +143,16 @@ std::size_t indexBlocksWith(const char* p, std::size_t blocks, std::size_t avail
     const char* const at = p + block * kBlockSize;
     const std::size_t left = available - block * kBlockSize;
     const BlockMasks m = Level::classify(at);
+    checkUtf8<Level>(at, m.non_ascii, carry);
     std::uint64_t escape_carry = carry.escaped;
     std::uint64_t escaped = 0;
     if ((m.backslash | escape_carry) != 0) {
       escaped = escapedBytes(m.backslash, escape_carry);
-      if (!escapesWellFormed(at, escaped & ~m.backslash, left)) return block;  // carry unused
+      if (!escapesWellFormed(at, escaped & ~m.backslash, left)) return stop(carried, carry, block);
     }
     const std::uint64_t quotes = m.quote & ~escaped;
     const std::uint64_t in_string = Level::prefixXor(quotes) ^ carry.in_string;
-    if ((m.control & in_string) != 0) return block;
+    if ((m.control & in_string) != 0) return stop(carried, carry, block);
     const std::uint64_t outside = ~in_string;
     const std::uint64_t separators = m.whitespace | m.punctuation | quotes;
     const std::uint64_t follows_separator = (separators << 1U) | carry.boundary;
@@ -111,6 +162,7 @@ std::size_t indexBlocksWith(const char* p, std::size_t blocks, std::size_t avail
     carry.escaped = escape_carry;
     carry.in_string = static_cast<std::uint64_t>(static_cast<std::int64_t>(in_string) >> 63U);
     carry.boundary = separators >> 63U;
+    carry.continued = true;
   }
   carried = carry;
   return blocks;

@@ -29,6 +29,13 @@ struct IndexCarry {
   std::uint64_t in_string = 0;  // all ones when the block before ended inside a string
   std::uint64_t escaped = 0;    // 1 when the first byte is escaped by the block before
   std::uint64_t boundary = 1;   // 1 when the byte before may be followed by a token
+  // UTF-8: the blocks from the start that are well formed, up to the first that is not (where
+  // the count stops for good); whether the block before ends inside a character, and whether the
+  // bytes before the block belong to the indexed bytes, so that the check may read them.
+  std::size_t utf8_blocks = 0;
+  bool utf8_broken = false;
+  bool utf8_pending = false;
+  bool continued = false;
 };
 
 // Indexes up to `blocks` whole blocks from p, where `available` bytes (at least blocks * 64) can
@@ -55,7 +62,8 @@ std::size_t indexBlocks(const char* p, std::size_t blocks, std::size_t available
 IndexBlocksFunction indexBlocksFor(VectorLevel level);
 
 // The tokens of the bytes at hand, handed out in order; indexed a window of blocks at a time, so
-// that it needs no memory beyond its own.
+// that it needs no memory beyond its own. Levels with a byte shuffle (AVX2, AVX-512BW) also check
+// that the bytes are well-formed UTF-8, with the lookup tables of Keiser and Lemire (2021).
 class StructuralIndex {
  public:
   explicit StructuralIndex(VectorLevel level) : index_blocks_(indexBlocksFor(level)) {}
@@ -65,7 +73,7 @@ class StructuralIndex {
 
   // Starts over at p, which lies between tokens and outside any string; [p, end) is at hand.
   void start(const char* p, const char* end) {
-    next_window_ = p;
+    start_ = next_window_ = p;
     end_ = end;
     carry_ = IndexCarry{};
     bits_ = 0;
@@ -75,6 +83,10 @@ class StructuralIndex {
 
   // Returns the next token, or nullptr when the bytes the index trusts hold no more.
   const char* next() { return nextToken(block_, bits_); }
+
+  // The end of the bytes from start() on that are known to be well-formed UTF-8: every byte
+  // before it, and every byte of a sequence that a byte before it begins.
+  const char* utf8End() const { return start_ + carry_.utf8_blocks * kBlockSize; }
 
   // The same with the block and its tokens not handed out yet held by the caller, where they can
   // stay in registers: `block` and `bits` start as nullptr and 0.
@@ -107,6 +119,7 @@ class StructuralIndex {
   Block nextWindow();
 
   IndexBlocksFunction index_blocks_;
+  const char* start_ = nullptr;
   const char* next_window_ = nullptr;
   const char* end_ = nullptr;
   const char* window_ = nullptr;

@@ -3,6 +3,7 @@
 // multiplication. Compiled for AVX2 here alone; called only where the processor has it.
 #include <immintrin.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -17,6 +18,7 @@
 #endif
 
 #include "json/structural_blocks.h"
+#include "json/utf8_tables.h"
 
 namespace json::avx2 {
 namespace {
@@ -56,15 +58,55 @@ struct Avx2 {
         ~noneOf(c, 7) & 0xFFFFFFFFU,
         ~noneOf(c, 0x18) & 0xFFFFFFFFU,
         bitsOf(_mm256_cmpeq_epi8(_mm256_max_epu8(x, below_space), below_space)),
+        bitsOf(x),
     };
   }
 
   static blocks::BlockMasks classify(const char* p) {
     const blocks::BlockMasks low = classifyHalf(p);
     const blocks::BlockMasks high = classifyHalf(p + 32);
-    return {low.quote | high.quote << 32U, low.backslash | high.backslash << 32U,
-            low.punctuation | high.punctuation << 32U, low.whitespace | high.whitespace << 32U,
-            low.control | high.control << 32U};
+    return {low.quote | high.quote << 32U,
+            low.backslash | high.backslash << 32U,
+            low.punctuation | high.punctuation << 32U,
+            low.whitespace | high.whitespace << 32U,
+            low.control | high.control << 32U,
+            low.non_ascii | high.non_ascii << 32U};
+  }
+
+  static __m256i load(const char* at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  }
+
+  // The UTF-8 faults of the 32 bytes at p, each byte judged with the one before it; the three
+  // bytes before p are read.
+  static __m256i utf8Faults(const char* p) {
+    using namespace utf8_tables;  // NOLINT(google-build-using-namespace)
+    static constexpr std::array<char, 32> kBeforeHighLanes = blocks::perLane<2>(kBeforeHigh);
+    static constexpr std::array<char, 32> kBeforeLowLanes = blocks::perLane<2>(kBeforeLow);
+    static constexpr std::array<char, 32> kByteHighLanes = blocks::perLane<2>(kByteHigh);
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i byte = load(p);
+    const __m256i before = load(p - 1);
+    const __m256i before_high = _mm256_shuffle_epi8(
+        load(kBeforeHighLanes.data()), _mm256_and_si256(_mm256_srli_epi16(before, 4), nibble));
+    const __m256i before_low =
+        _mm256_shuffle_epi8(load(kBeforeLowLanes.data()), _mm256_and_si256(before, nibble));
+    const __m256i byte_high = _mm256_shuffle_epi8(
+        load(kByteHighLanes.data()), _mm256_and_si256(_mm256_srli_epi16(byte, 4), nibble));
+    const __m256i faults = _mm256_and_si256(_mm256_and_si256(before_high, before_low), byte_high);
+    // A continuation byte after a continuation byte is right exactly where the byte two before
+    // begins three bytes or more, or the byte three before begins four.
+    const __m256i third = _mm256_subs_epu8(load(p - 2), _mm256_set1_epi8(static_cast<char>(0xDF)));
+    const __m256i fourth = _mm256_subs_epu8(load(p - 3), _mm256_set1_epi8(static_cast<char>(0xEF)));
+    const __m256i expected =
+        _mm256_and_si256(_mm256_cmpgt_epi8(_mm256_or_si256(third, fourth), _mm256_setzero_si256()),
+                         _mm256_set1_epi8(static_cast<char>(0x80)));
+    return _mm256_xor_si256(faults, expected);
+  }
+
+  static bool utf8Valid(const char* p) {
+    const __m256i faults = _mm256_or_si256(utf8Faults(p), utf8Faults(p + 32));
+    return _mm256_testz_si256(faults, faults) != 0;
   }
 
   static std::uint64_t prefixXor(std::uint64_t bits) {

@@ -18,25 +18,19 @@
 #endif
 
 #include "json/structural_blocks.h"
+#include "json/utf8_tables.h"
 
 namespace json::avx512 {
 namespace {
-
-// A table of sixteen bytes once for each 128-bit lane, as the byte shuffle looks up per lane.
-constexpr std::array<char, 64> fourTimes(const std::array<char, 16>& table) {
-  std::array<char, 64> lanes{};
-  for (std::size_t i = 0; i < lanes.size(); ++i) lanes[i] = table[i % 16];
-  return lanes;
-}
 
 struct Avx512 {
   // Classes of a byte, as in the AVX2 index: 1 comma, 2 colon, 4 a bracket or brace, 8 space,
   // 16 tab, line feed or carriage return.
   static __m512i classes(__m512i x) {
     static constexpr std::array<char, 64> kLowTable =
-        fourTimes({8, 0, 0, 0, 0, 0, 0, 0, 0, 16, 18, 4, 1, 20, 0, 0});
+        blocks::perLane<4>({8, 0, 0, 0, 0, 0, 0, 0, 0, 16, 18, 4, 1, 20, 0, 0});
     static constexpr std::array<char, 64> kHighTable =
-        fourTimes({16, 0, 9, 2, 0, 4, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0});
+        blocks::perLane<4>({16, 0, 9, 2, 0, 4, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0});
     const __m512i low_table = _mm512_loadu_si512(kLowTable.data());
     const __m512i high_table = _mm512_loadu_si512(kHighTable.data());
     const __m512i nibble = _mm512_set1_epi8(0x0F);
@@ -55,7 +49,39 @@ struct Avx512 {
         _mm512_test_epi8_mask(c, _mm512_set1_epi8(7)),
         _mm512_test_epi8_mask(c, _mm512_set1_epi8(0x18)),
         _mm512_cmple_epu8_mask(x, _mm512_set1_epi8(0x1F)),
+        _mm512_movepi8_mask(x),
     };
+  }
+
+  // Whether the 64 bytes at p are well-formed UTF-8, each byte judged with the one before it; the
+  // three bytes before p are read.
+  static bool utf8Valid(const char* p) {
+    using namespace utf8_tables;  // NOLINT(google-build-using-namespace)
+    static constexpr std::array<char, 64> kBeforeHighLanes = blocks::perLane<4>(kBeforeHigh);
+    static constexpr std::array<char, 64> kBeforeLowLanes = blocks::perLane<4>(kBeforeLow);
+    static constexpr std::array<char, 64> kByteHighLanes = blocks::perLane<4>(kByteHigh);
+    const __m512i nibble = _mm512_set1_epi8(0x0F);
+    const __m512i byte = _mm512_loadu_si512(p);
+    const __m512i before = _mm512_loadu_si512(p - 1);
+    const __m512i before_high =
+        _mm512_shuffle_epi8(_mm512_loadu_si512(kBeforeHighLanes.data()),
+                            _mm512_and_si512(_mm512_srli_epi16(before, 4), nibble));
+    const __m512i before_low = _mm512_shuffle_epi8(_mm512_loadu_si512(kBeforeLowLanes.data()),
+                                                   _mm512_and_si512(before, nibble));
+    const __m512i byte_high =
+        _mm512_shuffle_epi8(_mm512_loadu_si512(kByteHighLanes.data()),
+                            _mm512_and_si512(_mm512_srli_epi16(byte, 4), nibble));
+    const __m512i faults = _mm512_and_si512(_mm512_and_si512(before_high, before_low), byte_high);
+    // A continuation byte after a continuation byte is right exactly where the byte two before
+    // begins three bytes or more, or the byte three before begins four.
+    const __mmask64 expected = _mm512_cmpge_epu8_mask(_mm512_loadu_si512(p - 2),
+                                                      _mm512_set1_epi8(static_cast<char>(0xE0))) |
+                               _mm512_cmpge_epu8_mask(_mm512_loadu_si512(p - 3),
+                                                      _mm512_set1_epi8(static_cast<char>(0xF0)));
+    const __m512i wanted =
+        _mm512_maskz_mov_epi8(expected, _mm512_set1_epi8(static_cast<char>(0x80)));
+    return _mm512_test_epi8_mask(_mm512_xor_si512(faults, wanted),
+                                 _mm512_xor_si512(faults, wanted)) == 0;
   }
 
   static std::uint64_t prefixXor(std::uint64_t bits) {

@@ -43,9 +43,13 @@ struct Sse2 {
       m.punctuation |= bitsOf(_mm_or_si128(brackets, separators), shift);
       m.whitespace |= bitsOf(_mm_or_si128(space, breaks), shift);
       m.control |= bitsOf(control, shift);
+      m.non_ascii |= bitsOf(x, shift);
     }
     return m;
   }
+
+  // Without a byte shuffle the lookup tables do not pay: UTF-8 is left to the unescaping.
+  static bool utf8Valid(const char* /*p*/) { return false; }
 
   static std::uint64_t prefixXor(std::uint64_t bits) {
     for (unsigned shift = 1; shift < 64; shift *= 2) bits ^= bits << shift;

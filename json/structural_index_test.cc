@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/utf8.h"
 #include "json/vector_level.h"
 
 namespace json {
@@ -129,6 +130,94 @@ TEST(StructuralIndex, StopsBeforeABlockItCannotTrust) {
       std::string text = "[" + std::string(kBlockSize + 2, ' ') + std::string(c.fault) + ",1]";
       text.resize(3 * kBlockSize, ' ');
       EXPECT_EQ(tokensByIndex(text, level).size(), c.tokens);
+    }
+  }
+}
+
+// Appends the UTF-8 encoding of `rune` (not a surrogate, at most U+10FFFF).
+void appendUtf8(std::string& out, char32_t rune) {
+  const auto put = [&out](char32_t bits) { out.push_back(static_cast<char>(bits & 0xFFU)); };
+  if (rune < 0x80) return put(rune);
+  if (rune < 0x800) return put(0xC0 | rune >> 6U), put(0x80 | (rune & 0x3F));
+  if (rune < 0x10000)
+    return put(0xE0 | rune >> 12U), put(0x80 | (rune >> 6U & 0x3F)), put(0x80 | (rune & 0x3F));
+  put(0xF0 | rune >> 18U), put(0x80 | (rune >> 12U & 0x3F)), put(0x80 | (rune >> 6U & 0x3F)),
+      put(0x80 | (rune & 0x3F));
+}
+
+// Well-formed text of characters of every length, the edges of their ranges included.
+std::string validText(std::mt19937& random, std::size_t size) {
+  constexpr char32_t kRunes[] = {'a',    ' ',    0x7F,   0x80,   0xE9,    0x7FF,   0x800,   0xFFF,
+                                 0xD7FF, 0xE000, 0xFFFD, 0xFFFF, 0x10000, 0x1F600, 0x10FFFF};
+  std::string text;
+  while (text.size() < size) appendUtf8(text, kRunes[random() % std::size(kRunes)]);
+  return text + std::string(kBlockSize, 'z');
+}
+
+std::size_t utf8EndOf(std::string_view text, VectorLevel level) {
+  StructuralIndex index(level);
+  index.start(text.data(), text.data() + text.size());
+  while (index.next() != nullptr) {
+  }
+  return static_cast<std::size_t>(index.utf8End() - text.data());
+}
+
+// Well-formed text is found well formed up to its last whole block; text with one byte changed
+// anywhere into a fault is found well formed up to the block where the fault shows, no further.
+TEST(StructuralIndex, FindsWhereUtf8StopsBeingWellFormed) {
+  std::mt19937 random(2021);
+  for (const VectorLevel level : indexLevels()) {
+    if (level == VectorLevel::kSse2) continue;  // leaves UTF-8 to the unescaping
+    SCOPED_TRACE(vectorLevelName(level));
+    for (int i = 0; i < 300; ++i) {
+      const std::string text = validText(random, 64 + random() % 400);
+      const std::size_t whole = text.size() / kBlockSize * kBlockSize;
+      ASSERT_EQ(utf8EndOf(text, level), whole) << text;
+      std::string faulty = text;
+      const std::size_t at = random() % (whole - 8);
+      faulty[at] = static_cast<char>(0x80 + random() % 0x80);
+      if (utf8::isValid(faulty)) continue;
+      const std::size_t end = utf8EndOf(faulty, level);
+      SCOPED_TRACE(faulty);
+      EXPECT_GE(end, at / kBlockSize * kBlockSize) << "byte " << at;
+      EXPECT_LE(end, (at + 4) / kBlockSize * kBlockSize) << "byte " << at;
+    }
+  }
+}
+
+struct Utf8Case {
+  std::string_view name, bytes;
+};
+
+// The faults of the check's tables, and their well-formed neighbours, each at the start of a
+// block and across a block's end.
+constexpr Utf8Case kUtf8Cases[] = {
+    {"overlong two", "\xC0\xAF"},
+    {"overlong two C1", "\xC1\xBF"},
+    {"overlong three", "\xE0\x9F\xBF"},
+    {"overlong four", "\xF0\x8F\xBF\xBF"},
+    {"surrogate", "\xED\xA0\x80"},
+    {"above U+10FFFF", "\xF4\x90\x80\x80"},
+    {"F5", "\xF5\x80\x80\x80"},
+    {"lone continuation", "a\x80"},
+    {"cut two", "\xC3" "a"},
+    {"cut three", "\xE2\x82" "a"},
+    {"cut four", "\xF0\x9F\x98" "a"},
+    {"five bytes", "\xF0\x9F\x98\x80\x80"},
+};
+
+TEST(StructuralIndex, Utf8FaultsAnywhereInTheBlock) {
+  for (const VectorLevel level : indexLevels()) {
+    if (level == VectorLevel::kSse2) continue;
+    SCOPED_TRACE(vectorLevelName(level));
+    for (const Utf8Case& c : kUtf8Cases) {
+      SCOPED_TRACE(c.name);
+      for (const std::size_t at : {std::size_t{0}, std::size_t{62}, std::size_t{64 + 30}}) {
+        std::string text(3 * kBlockSize, 'x');
+        text.replace(at, c.bytes.size(), c.bytes);
+        EXPECT_LT(utf8EndOf(text, level), 2 * kBlockSize) << "at " << at;
+        EXPECT_LE(utf8EndOf(text, level), (at + c.bytes.size()) / kBlockSize * kBlockSize);
+      }
     }
   }
 }
