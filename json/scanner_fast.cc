@@ -4,6 +4,7 @@
 // token cut by the end of the bytes received so far, the depth limit) hands over to the byte
 // state machine at the start of that token, which then reads it as if the fast path had never
 // run, so every message and every resumption point stays that machine's.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -334,14 +335,31 @@ after_value:
   if (*at != (in_object ? '}' : ']')) goto stop;
 close:
   pop(at);
-  if (stack_.empty()) return complete(at);
+  if (stack_.empty()) {
+    noteWellFormedUtf8(p, index_.utf8End());
+    return complete(at);
+  }
   in_object = stack_.back() == '{';
   if (!take(at + 1, State::kAfterValue)) goto stop;
   goto after_value;
 
 stop:
+  noteWellFormedUtf8(p, index_.utf8End());
   state_ = state;
   return token;
+}
+
+// Spans that meet make one: the index starts again where the byte paths left it.
+void Scanner::noteWellFormedUtf8(const char* begin, const char* end) {
+  if (end <= begin) return;
+  const std::size_t from = offsetOf(begin);
+  const std::size_t until = offsetOf(end);
+  if (from >= utf8_from_ && from <= utf8_until_) {
+    utf8_until_ = std::max(utf8_until_, until);
+  } else {
+    utf8_from_ = from;
+    utf8_until_ = until;
+  }
 }
 
 }  // namespace json
