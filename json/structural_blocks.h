@@ -100,27 +100,37 @@ inline bool endsInsideCharacter(const char* at) {
   return byte(63) >= 0xC0 || byte(62) >= 0xE0 || byte(61) >= 0xF0;
 }
 
+// Checks the block at `at`, which holds non-ASCII bytes or follows a cut character. Out of line:
+// the loop over the blocks runs it for few of them.
+template <typename Level>
+[[gnu::noinline]] void checkUtf8Bytes(const char* at, std::uint64_t non_ascii, IndexCarry& carry) {
+  bool valid = false;
+  if (carry.continued) {
+    valid = Level::utf8Valid(at);
+  } else {
+    std::array<char, kBlockSize + 3> padded{};
+    std::memcpy(padded.data() + 3, at, kBlockSize);
+    valid = Level::utf8Valid(padded.data() + 3);
+  }
+  if (!valid) {
+    carry.utf8_broken = true;
+    return;
+  }
+  carry.utf8_pending = (non_ascii >> 61U) != 0 && endsInsideCharacter(at);
+  ++carry.utf8_blocks;
+}
+
 // Checks that the block at `at` is well-formed UTF-8, the bytes before it included where they may
 // be read (else they count as ASCII). Updates the carry's UTF-8 part.
 template <typename Level>
-void checkUtf8(const char* at, std::uint64_t non_ascii, IndexCarry& carry) {
+[[gnu::always_inline]] inline void checkUtf8(const char* at, std::uint64_t non_ascii,
+                                             IndexCarry& carry) {
   if (carry.utf8_broken) return;
-  if ((non_ascii | static_cast<std::uint64_t>(carry.utf8_pending)) != 0) {
-    bool valid = false;
-    if (carry.continued) {
-      valid = Level::utf8Valid(at);
-    } else {
-      std::array<char, kBlockSize + 3> padded{};
-      std::memcpy(padded.data() + 3, at, kBlockSize);
-      valid = Level::utf8Valid(padded.data() + 3);
-    }
-    if (!valid) {
-      carry.utf8_broken = true;
-      return;
-    }
-    carry.utf8_pending = (non_ascii >> 61U) != 0 && endsInsideCharacter(at);
+  if ((non_ascii | static_cast<std::uint64_t>(carry.utf8_pending)) == 0) {
+    ++carry.utf8_blocks;  // ASCII, after a whole character
+    return;
   }
-  ++carry.utf8_blocks;
+  checkUtf8Bytes<Level>(at, non_ascii, carry);
 }
 
 // Ends the indexing before `block`, which is not trusted; its UTF-8 check does not count.
