@@ -262,7 +262,9 @@ bool Scanner::isBetweenTokens(State state) {
 // index trusts only blocks whose escapes and bytes need no closer look. Numbers and literals are
 // read here. The bytes between two tokens are white space exactly when the first of them is: a
 // byte that is not, after white space, would be a token itself. Where the index ends or the
-// grammar does not hold, the walk hands over as FastRun does: at `token`, in `state`.
+// grammar does not hold, the walk hands over as FastRun does: at `token`, in `state`. Its jumps
+// count as complexity; split into functions, the walk's state leaves the registers.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 const char* Scanner::runIndexed(const char* p, const char* const end) {
   index_.start(p, end);
   const char* block = nullptr;  // the index's block, and its tokens not taken yet

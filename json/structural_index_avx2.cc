@@ -80,10 +80,12 @@ struct Avx2 {
   // The UTF-8 faults of the 32 bytes at p, each byte judged with the one before it; the three
   // bytes before p are read.
   static __m256i utf8Faults(const char* p) {
-    using namespace utf8_tables;  // NOLINT(google-build-using-namespace)
-    static constexpr std::array<char, 32> kBeforeHighLanes = blocks::perLane<2>(kBeforeHigh);
-    static constexpr std::array<char, 32> kBeforeLowLanes = blocks::perLane<2>(kBeforeLow);
-    static constexpr std::array<char, 32> kByteHighLanes = blocks::perLane<2>(kByteHigh);
+    static constexpr std::array<char, 32> kBeforeHighLanes =
+        blocks::perLane<2>(utf8_tables::kBeforeHigh);
+    static constexpr std::array<char, 32> kBeforeLowLanes =
+        blocks::perLane<2>(utf8_tables::kBeforeLow);
+    static constexpr std::array<char, 32> kByteHighLanes =
+        blocks::perLane<2>(utf8_tables::kByteHigh);
     const __m256i nibble = _mm256_set1_epi8(0x0F);
     const __m256i byte = load(p);
     const __m256i before = load(p - 1);

@@ -56,10 +56,12 @@ struct Avx512 {
   // Whether the 64 bytes at p are well-formed UTF-8, each byte judged with the one before it; the
   // three bytes before p are read.
   static bool utf8Valid(const char* p) {
-    using namespace utf8_tables;  // NOLINT(google-build-using-namespace)
-    static constexpr std::array<char, 64> kBeforeHighLanes = blocks::perLane<4>(kBeforeHigh);
-    static constexpr std::array<char, 64> kBeforeLowLanes = blocks::perLane<4>(kBeforeLow);
-    static constexpr std::array<char, 64> kByteHighLanes = blocks::perLane<4>(kByteHigh);
+    static constexpr std::array<char, 64> kBeforeHighLanes =
+        blocks::perLane<4>(utf8_tables::kBeforeHigh);
+    static constexpr std::array<char, 64> kBeforeLowLanes =
+        blocks::perLane<4>(utf8_tables::kBeforeLow);
+    static constexpr std::array<char, 64> kByteHighLanes =
+        blocks::perLane<4>(utf8_tables::kByteHigh);
     const __m512i nibble = _mm512_set1_epi8(0x0F);
     const __m512i byte = _mm512_loadu_si512(p);
     const __m512i before = _mm512_loadu_si512(p - 1);

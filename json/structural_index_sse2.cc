@@ -23,7 +23,7 @@ struct Sse2 {
   static blocks::BlockMasks classify(const char* p) {
     blocks::BlockMasks m{};
     for (unsigned i = 0; i < 4; ++i) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + std::size_t{16} * i));
       const unsigned shift = 16 * i;
       // [ ] { } are 0x5B 0x5D 0x7B 0x7D: with bit 0x20 set, two compares find all four.
       const __m128i folded = _mm_or_si128(x, _mm_set1_epi8(0x20));

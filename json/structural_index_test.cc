@@ -200,9 +200,15 @@ constexpr Utf8Case kUtf8Cases[] = {
     {"above U+10FFFF", "\xF4\x90\x80\x80"},
     {"F5", "\xF5\x80\x80\x80"},
     {"lone continuation", "a\x80"},
-    {"cut two", "\xC3" "a"},
-    {"cut three", "\xE2\x82" "a"},
-    {"cut four", "\xF0\x9F\x98" "a"},
+    {"cut two",
+     "\xC3"
+     "a"},
+    {"cut three",
+     "\xE2\x82"
+     "a"},
+    {"cut four",
+     "\xF0\x9F\x98"
+     "a"},
     {"five bytes", "\xF0\x9F\x98\x80\x80"},
 };
 

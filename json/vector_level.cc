@@ -26,8 +26,8 @@ VectorLevel& active() {
 }  // namespace
 
 VectorLevel widestVectorLevel() {
-  static const VectorLevel widest = detect();
-  return widest;
+  static const VectorLevel kWidest = detect();
+  return kWidest;
 }
 
 VectorLevel activeVectorLevel() { return active(); }
