@@ -35,10 +35,8 @@ TEST(QuoteOffendingByte, Table) {
   }
 }
 
-// Scans `text` fed in chunks of `chunk` bytes to the end of the stream; returns "complete" or the
-// fault's whole message.
-std::string outcome(std::string_view text, std::size_t chunk) {
-  Scanner scanner;
+// Scans `text` fed in chunks of `chunk` bytes to the end of the stream; returns how it ended.
+Scanner::Status scanInChunks(Scanner& scanner, std::string_view text, std::size_t chunk) {
   Scanner::Status status = Scanner::Status::kNeedMore;
   for (std::size_t fed = 0; status == Scanner::Status::kNeedMore;) {
     if (fed == text.size()) {
@@ -48,6 +46,13 @@ std::string outcome(std::string_view text, std::size_t chunk) {
       status = scanner.scan(text.substr(0, fed));
     }
   }
+  return status;
+}
+
+// Returns "complete" or the fault's whole message.
+std::string outcome(std::string_view text, std::size_t chunk) {
+  Scanner scanner;
+  const Scanner::Status status = scanInChunks(scanner, text, chunk);
   return status == Scanner::Status::kComplete ? "complete" : scanner.error().message;
 }
 
@@ -143,16 +148,9 @@ std::string sampleText() {
 // What a scan of `text` fed in chunks ends with: the message, or "complete" and where.
 std::string outcomeWithEnd(std::string_view text, std::size_t chunk) {
   Scanner scanner;
-  Scanner::Status status = Scanner::Status::kNeedMore;
-  for (std::size_t fed = 0; status == Scanner::Status::kNeedMore;) {
-    if (fed == text.size()) {
-      status = scanner.finish();
-    } else {
-      fed = std::min(text.size(), fed + chunk);
-      status = scanner.scan(text.substr(0, fed));
-    }
+  if (scanInChunks(scanner, text, chunk) == Scanner::Status::kFailed) {
+    return scanner.error().message;
   }
-  if (status == Scanner::Status::kFailed) return scanner.error().message;
   return "complete at " + std::to_string(scanner.valueEnd());
 }
 
