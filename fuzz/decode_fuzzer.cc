@@ -4,7 +4,9 @@
 // - outcome, message and records are the same however the stream splits the bytes;
 // - reading stops at the end of the value: fed one byte at a time, a success has read up to the
 //   closing brace and not one byte more (a top-level null ends at the byte after it);
-// - a read failure before that point is the result, word for word.
+// - a read failure before that point is the result, word for word;
+// - at every vector level the machine has, the structural index path agrees with the byte state
+//   machine alone on outcome, message and records, fed whole and in chunks.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include "fuzz/fuzz_target.h"
 #include "github/decode.h"
 #include "github/github.h"
+#include "json/vector_level.h"
 
 namespace {
 
@@ -93,6 +96,31 @@ void checkSame(const Outcome& whole, const Outcome& split, std::size_t chunk) {
   }
 }
 
+// Decodes `input` fed `chunk` bytes at a time (kWhole: in one read) with scanners at `level`.
+Outcome decodeAt(json::VectorLevel level, std::string_view input, std::size_t chunk) {
+  json::setVectorLevel(level);
+  base::MemoryStream stream(input, chunk == kWhole ? input.size() : chunk);
+  Outcome out = decode(stream);
+  json::setVectorLevel(json::widestVectorLevel());
+  return out;
+}
+
+void checkLevelsAgree(std::string_view input, std::size_t chunk) {
+  const Outcome reference = decodeAt(json::VectorLevel::kNone, input, chunk);
+  for (const json::VectorLevel level : json::runnableVectorLevels()) {
+    if (level == json::VectorLevel::kNone) continue;
+    const Outcome indexed = decodeAt(level, input, chunk);
+    check(indexed.ok == reference.ok, "the index and the byte state machine agree on the outcome",
+          chunk);
+    check(indexed.message == reference.message,
+          "the index and the byte state machine agree on the message", chunk);
+    if (reference.ok) {
+      check(sameRecords(indexed.result, reference.result),
+            "the index and the byte state machine agree on the records", chunk);
+    }
+  }
+}
+
 // Returns whether the bytes the decoder read end where a successful value ends: at the closing
 // brace of the object, or for null at the byte after it or the end of the input.
 bool endsAtValue(std::string_view read) {
@@ -132,6 +160,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t chunk = 1 + hash % 64;
   base::MemoryStream chunked_stream(input, chunk);
   checkSame(whole, decode(chunked_stream), chunk);
+
+  checkLevelsAgree(input, kWhole);
+  checkLevelsAgree(input, chunk);
 
   if (end > 0) {
     base::MemoryStream failing_stream(input, chunk);

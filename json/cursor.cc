@@ -107,7 +107,15 @@ void Cursor::text(std::string& out, std::string& scratch) {
   if (!awaitToken()) return;
   const char* const body = p_ + 1;
   std::size_t length = 0;
-  if (const char* quote = unescapeString(body, end_, scratch, length, kScratchLimit)) {
+  // Taken as well formed where the index checked where the string begins; the closing quote
+  // tells whether it checked as far, else the text is written again, decoded.
+  const bool well_formed = reader_.isWellFormedUtf8(offsetOf(body), offsetOf(body));
+  const char* quote = unescapeString(body, end_, scratch, length, kScratchLimit, well_formed);
+  if (well_formed && quote != nullptr &&
+      !reader_.isWellFormedUtf8(offsetOf(body), offsetOf(quote))) {
+    quote = unescapeString(body, end_, scratch, length, kScratchLimit);
+  }
+  if (quote != nullptr) {
     out.assign(scratch.data(), length);
     p_ = quote + 1;
     return;

@@ -46,6 +46,10 @@ class Reader {
   std::size_t origin() const { return buffer_.origin(); }
   // The offset before which every token is whole and valid.
   std::size_t settled() const { return scanner_.settled(); }
+  // Whether the string from offset `begin` to its closing quote at `quote` is well-formed UTF-8.
+  bool isWellFormedUtf8(std::size_t begin, std::size_t quote) const {
+    return scanner_.isWellFormedUtf8(begin, quote);
+  }
   // The arrays and objects as far as the scanner has read.
   const Containers& containers() const { return scanner_.containers(); }
 

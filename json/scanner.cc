@@ -132,7 +132,7 @@ const char* Scanner::complete(const char* closing) {
   const char* const end = base_ + text.size();
   const char* p = base_ + (pos_ - origin_);
   while (p < end && status_ == Status::kNeedMore) {
-    if (!stack_.empty() && isBetweenTokens(state_)) {
+    if (fast_paths_ && !stack_.empty() && isBetweenTokens(state_)) {
       p = runFast(p, end);
       if (p == end || status_ != Status::kNeedMore) break;
     }

@@ -18,6 +18,8 @@
 
 #include "base/error.h"
 #include "json/containers.h"
+#include "json/structural_index.h"
+#include "json/vector_level.h"
 
 namespace json {
 
@@ -48,6 +50,12 @@ class Scanner {
   // The complete value lies in [valueBegin(), valueEnd()) of the text; kComplete only.
   std::size_t valueBegin() const { return value_begin_; }
   std::size_t valueEnd() const { return value_end_; }
+
+  // Whether the string whose bytes begin at offset `begin` and whose closing quote stands at
+  // offset `quote` is known to be well-formed UTF-8 (the structural index checked it).
+  bool isWellFormedUtf8(std::size_t begin, std::size_t quote) const {
+    return begin >= utf8_from_ && quote < utf8_until_;
+  }
 
   // The fault's message; kFailed only.
   const base::Error& error() const { return error_; }
@@ -84,6 +92,10 @@ class Scanner {
   // tokens until one is not whole or is faulty; returns where the byte state machine goes on.
   const char* runFast(const char* p, const char* end);
   struct FastRun;
+  // The same walk from token to token over the structural index, as far as the index reaches.
+  const char* runIndexed(const char* p, const char* end);
+  // Notes that the bytes in [begin, end) are well-formed UTF-8.
+  void noteWellFormedUtf8(const char* begin, const char* end);
   static bool isBetweenTokens(State state);
 
   // Opens the container whose opening byte is at p; closes the innermost one at p.
@@ -142,6 +154,13 @@ class Scanner {
   Containers containers_;
   Status status_ = Status::kNeedMore;
   base::Error error_;
+  // The level chosen when the scanner was made; at VectorLevel::kNone the byte state machine
+  // reads every byte, without the fast paths.
+  bool fast_paths_ = activeVectorLevel() != VectorLevel::kNone;
+  StructuralIndex index_{activeVectorLevel()};
+  // The bytes the index found well-formed UTF-8: the last span of them, as offsets.
+  std::size_t utf8_from_ = 0;
+  std::size_t utf8_until_ = 0;
 };
 
 // Returns the offending byte as a syntax message shows it: single-quoted, with escapes.

@@ -4,6 +4,7 @@
 // token cut by the end of the bytes received so far, the depth limit) hands over to the byte
 // state machine at the start of that token, which then reads it as if the fast path had never
 // run, so every message and every resumption point stays that machine's.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -41,6 +42,10 @@ constexpr std::array<bool, 256> kHexDigits = [] {
 
 [[gnu::always_inline]] inline bool isDigit(const char* p) {
   return static_cast<unsigned>(byteAt(p) - '0') < 10U;
+}
+
+[[gnu::always_inline]] inline bool isWhitespace(const char* p) {
+  return *p == ' ' || *p == '\n' || *p == '\r' || *p == '\t';
 }
 
 [[gnu::always_inline]] inline const char* skipWhitespace(const char* p, const char* end) {
@@ -226,6 +231,10 @@ struct Scanner::FastRun {
 };
 
 const char* Scanner::runFast(const char* p, const char* const end) {
+  if (index_.enabled()) {
+    p = runIndexed(p, end);
+    if (status_ != Status::kNeedMore || p == end) return p;
+  }
   FastRun run{*this, p, end};
   if (!run.nextToken(p, run.state)) return run.token;
   while (run.step()) {
@@ -244,6 +253,114 @@ bool Scanner::isBetweenTokens(State state) {
   case State::kAfterKey:
   case State::kAfterValue: return true;
   default: return false;
+  }
+}
+
+// The walk over the structural index: the grammar of FastRun, from token to token, with the
+// state held in where the code stands. The index gives where each token begins and, after the
+// opening quote of a string, its closing quote; a string is passed over in one step, since the
+// index trusts only blocks whose escapes and bytes need no closer look. Numbers and literals are
+// read here. The bytes between two tokens are white space exactly when the first of them is: a
+// byte that is not, after white space, would be a token itself. Where the index ends or the
+// grammar does not hold, the walk hands over as FastRun does: at `token`, in `state`. Its jumps
+// count as complexity; split into functions, the walk's state leaves the registers.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
+const char* Scanner::runIndexed(const char* p, const char* const end) {
+  index_.start(p, end);
+  const char* block = nullptr;  // the index's block, and its tokens not taken yet
+  std::uint64_t bits = 0;
+  State state = state_;
+  const char* token = p;
+  const char* at = nullptr;  // the token being read
+  bool in_object = stack_.back() == '{';
+
+  // Takes the token after one that ended at `after`; `next` is the state there.
+  const auto take = [&](const char* after, State next) {
+    token = after;
+    state = next;
+    at = index_.nextToken(block, bits);
+    if (at == after) return true;
+    return at != nullptr && at > after && isWhitespace(after);
+  };
+  // Passes over the string whose opening quote is at `at`, and takes the token after it.
+  const auto passString = [&](State next) {
+    const char* const closing = index_.nextToken(block, bits);
+    return closing != nullptr && take(closing + 1, next);
+  };
+
+  if (!take(p, state)) goto stop;
+  switch (state) {
+  case State::kObjectFirst:
+    if (*at == '}') goto close;
+    goto key;
+  case State::kObjectKey: goto key;
+  case State::kAfterKey: goto colon;
+  case State::kValue:
+  case State::kArrayFirst: goto value;
+  case State::kAfterValue: goto after_value;
+  default: goto stop;
+  }
+
+key:
+  if (*at != '"' || !passString(State::kAfterKey)) goto stop;
+colon:
+  if (*at != ':' || !take(at + 1, State::kValue)) goto stop;
+value:
+  switch (*at) {
+  case '"':
+    if (!passString(State::kAfterValue)) goto stop;
+    goto after_value;
+  case '{':
+  case '[':
+    if (stack_.size() == kMaxDepth) goto stop;
+    push(at);
+    in_object = *at == '{';
+    if (!take(at + 1, in_object ? State::kObjectFirst : State::kArrayFirst)) goto stop;
+    if (*at == (in_object ? '}' : ']')) goto close;
+    if (in_object) goto key;
+    goto value;
+  case ']':
+    if (state != State::kArrayFirst) goto stop;
+    goto close;
+  default: {
+    const char* const after = scalarEnd(at, end);
+    if (after == nullptr || !take(after, State::kAfterValue)) goto stop;
+    goto after_value;
+  }
+  }
+after_value:
+  if (*at == ',') {
+    if (!take(at + 1, in_object ? State::kObjectKey : State::kValue)) goto stop;
+    if (in_object) goto key;
+    goto value;
+  }
+  if (*at != (in_object ? '}' : ']')) goto stop;
+close:
+  pop(at);
+  if (stack_.empty()) {
+    noteWellFormedUtf8(p, index_.utf8End());
+    return complete(at);
+  }
+  in_object = stack_.back() == '{';
+  if (!take(at + 1, State::kAfterValue)) goto stop;
+  goto after_value;
+
+stop:
+  noteWellFormedUtf8(p, index_.utf8End());
+  state_ = state;
+  return token;
+}
+
+// Spans that meet make one: the index starts again where the byte paths left it.
+void Scanner::noteWellFormedUtf8(const char* begin, const char* end) {
+  if (end <= begin) return;
+  const std::size_t from = offsetOf(begin);
+  const std::size_t until = offsetOf(end);
+  if (from >= utf8_from_ && from <= utf8_until_) {
+    utf8_until_ = std::max(utf8_until_, until);
+  } else {
+    utf8_from_ = from;
+    utf8_until_ = until;
   }
 }
 

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "json/vector_level.h"
+
 namespace json {
 namespace {
 
@@ -33,10 +35,8 @@ TEST(QuoteOffendingByte, Table) {
   }
 }
 
-// Scans `text` fed in chunks of `chunk` bytes to the end of the stream; returns "complete" or the
-// fault's whole message.
-std::string outcome(std::string_view text, std::size_t chunk) {
-  Scanner scanner;
+// Scans `text` fed in chunks of `chunk` bytes to the end of the stream; returns how it ended.
+Scanner::Status scanInChunks(Scanner& scanner, std::string_view text, std::size_t chunk) {
   Scanner::Status status = Scanner::Status::kNeedMore;
   for (std::size_t fed = 0; status == Scanner::Status::kNeedMore;) {
     if (fed == text.size()) {
@@ -46,6 +46,13 @@ std::string outcome(std::string_view text, std::size_t chunk) {
       status = scanner.scan(text.substr(0, fed));
     }
   }
+  return status;
+}
+
+// Returns "complete" or the fault's whole message.
+std::string outcome(std::string_view text, std::size_t chunk) {
+  Scanner scanner;
+  const Scanner::Status status = scanInChunks(scanner, text, chunk);
   return status == Scanner::Status::kComplete ? "complete" : scanner.error().message;
 }
 
@@ -96,15 +103,79 @@ constexpr SyntaxCase kSyntaxCases[] = {
     {"null 3", "[nulx]", "invalid character 'x' in literal null (expecting 'l')"},
 };
 
-TEST(Scanner, SyntaxMessagesWhateverTheChunks) {
-  for (const SyntaxCase& c : kSyntaxCases) {
-    SCOPED_TRACE(c.name);
-    for (const std::size_t chunk : {std::max<std::size_t>(c.text.size(), 1), std::size_t{1},
-                                    std::size_t{2}, std::size_t{7}}) {
-      SCOPED_TRACE(chunk);
-      EXPECT_EQ(outcome(c.text, chunk), c.message);
+// Returns an array or object with white space added after its opening byte and at its end, so
+// that the structural index reaches its fault; empty for other texts.
+std::string padded(std::string_view text) {
+  if (!text.starts_with('[') && !text.starts_with('{')) return {};
+  return std::string(text.substr(0, 1)) + std::string(100, ' ') + std::string(text.substr(1)) +
+         std::string(200, ' ');
+}
+
+TEST(Scanner, SyntaxMessagesWhateverTheChunksAndTheLevel) {
+  for (const VectorLevel level : runnableVectorLevels()) {
+    setVectorLevel(level);
+    SCOPED_TRACE(vectorLevelName(level));
+    for (const SyntaxCase& c : kSyntaxCases) {
+      SCOPED_TRACE(c.name);
+      for (const std::string& text : {std::string(c.text), padded(c.text)}) {
+        if (text.empty()) continue;
+        for (const std::size_t chunk :
+             {text.size(), std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{130}}) {
+          SCOPED_TRACE(chunk);
+          EXPECT_EQ(outcome(text, chunk), c.message);
+        }
+      }
     }
   }
+  setVectorLevel(widestVectorLevel());
+}
+
+// A text with every kind of token, strings with escapes and raw UTF-8, nesting, and strings and
+// backslash runs that cross the 64-byte blocks.
+std::string sampleText() {
+  std::string text = "{\"total_count\": 35256, \"incomplete_results\": false, \"items\": [";
+  for (int i = 0; i < 6; ++i) {
+    text += R"({"id":-12.5e+3,"title":"Docs: \"exclude\" \\ globs \u00e9\ud83d\ude00 café",)";
+    text += R"("labels":[{"name":"bug","x":null},[],{}],"draft":true,"body":")";
+    text += std::string(static_cast<std::size_t>(i * 11), 'b') +
+            std::string(static_cast<std::size_t>(1 + i % 4), '\\');
+    text += i % 2 == 0 ? "n\"}" : "\"}";  // an odd run of backslashes escapes the n
+    text += i < 5 ? ",\n  " : "]";
+  }
+  return text + "}";
+}
+
+// What a scan of `text` fed in chunks ends with: the message, or "complete" and where.
+std::string outcomeWithEnd(std::string_view text, std::size_t chunk) {
+  Scanner scanner;
+  if (scanInChunks(scanner, text, chunk) == Scanner::Status::kFailed) {
+    return scanner.error().message;
+  }
+  return "complete at " + std::to_string(scanner.valueEnd());
+}
+
+// Every level agrees with the byte state machine alone on texts with a byte changed anywhere.
+TEST(Scanner, EveryLevelAgreesWithTheByteStateMachine) {
+  const std::string sample = sampleText();
+  ASSERT_EQ(outcomeWithEnd(sample, sample.size()), "complete at " + std::to_string(sample.size()));
+  constexpr std::string_view kReplacements = "\"\\,:]}x0\n\x01";
+  for (std::size_t at = 0; at < sample.size(); at += 3) {
+    for (const char replacement : kReplacements) {
+      std::string text = sample;
+      text[at] = replacement;
+      setVectorLevel(VectorLevel::kNone);
+      const std::string want = outcomeWithEnd(text, text.size());
+      for (const VectorLevel level : runnableVectorLevels()) {
+        setVectorLevel(level);
+        for (const std::size_t chunk : {text.size(), std::size_t{71}, std::size_t{200}}) {
+          ASSERT_EQ(outcomeWithEnd(text, chunk), want)
+              << vectorLevelName(level) << ", chunk " << chunk << ", byte " << at << " made "
+              << static_cast<int>(replacement);
+        }
+      }
+    }
+  }
+  setVectorLevel(widestVectorLevel());
 }
 
 struct ExtentCase {

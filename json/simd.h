@@ -118,6 +118,29 @@ inline std::size_t copyUntilSpecial(const char* p, const char* end, char* out) {
   return taken;
 }
 
+// Copies bytes from p to out until the first double quote or backslash, or end, or at most
+// sixteen bytes; returns the bytes before the stop. For text known to be well-formed UTF-8, whose
+// other bytes all stay as they are. A whole block of sixteen is stored before it is looked at,
+// so out needs sixteen bytes of room.
+inline std::size_t copyUntilQuoteOrBackslash(const char* p, const char* end, char* out) {
+#if defined(__SSE2__)
+  if (end - p >= 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), chunk);
+    const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('"')),
+                                      _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\\')));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    return mask == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+#endif
+  std::size_t taken = 0;
+  for (; taken < 16 && p + taken < end; ++taken) {
+    if (p[taken] == '"' || p[taken] == '\\') break;
+    out[taken] = p[taken];
+  }
+  return taken;
+}
+
 }  // namespace json::simd
 
 #endif  // ISSUE_REPORT_JSON_SIMD_H_

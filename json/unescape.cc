@@ -134,17 +134,17 @@ std::size_t writeNonAscii(const char* p, const char* end, char* at, std::size_t&
   return step.size;
 }
 
-}  // namespace
-
 // Whole blocks of input are stored to the output before they are looked at; only the bytes from
-// the first special one on are written again.
-const char* unescapeString(const char* p, const char* end, std::string& out, std::size_t& length,
-                           std::size_t limit) {
+// the first special one on are written again. In well-formed text only escapes are special.
+template <bool kWellFormed>
+const char* unescapeWith(const char* p, const char* end, std::string& out, std::size_t& length,
+                         std::size_t limit) {
   Output text(out, limit);
   for (;;) {
     char* const at = text.at();
     if (at == nullptr) return nullptr;
-    std::size_t written = simd::copyUntilSpecial(p, end, at);
+    std::size_t written = kWellFormed ? simd::copyUntilQuoteOrBackslash(p, end, at)
+                                      : simd::copyUntilSpecial(p, end, at);
     p += written;
     if (written == 16) {  // a whole block without a special byte
       text.advance(written);
@@ -153,8 +153,8 @@ const char* unescapeString(const char* p, const char* end, std::string& out, std
     // Short of a whole block, the copy stops only at a special byte or the end. Specials that
     // follow one another (an escaped line break, a word of non-ASCII text) are taken here, up to
     // kRunLimit of them; each writes at most four bytes.
-    for (int taken = 0;
-         taken < kRunLimit && p != end && *p != '"' && simd::isQuoteBackslashOrNonAscii(*p);
+    for (int taken = 0; taken < kRunLimit && p != end && *p != '"' &&
+                        (kWellFormed ? *p == '\\' : simd::isQuoteBackslashOrNonAscii(*p));
          ++taken) {
       p += *p == '\\' ? writeEscape(p, end, at + written, written)
                       : writeNonAscii(p, end, at + written, written);
@@ -164,6 +164,14 @@ const char* unescapeString(const char* p, const char* end, std::string& out, std
   }
   length = text.length();
   return p;
+}
+
+}  // namespace
+
+const char* unescapeString(const char* p, const char* end, std::string& out, std::size_t& length,
+                           std::size_t limit, bool well_formed) {
+  return well_formed ? unescapeWith<true>(p, end, out, length, limit)
+                     : unescapeWith<false>(p, end, out, length, limit);
 }
 
 void unescapeInto(std::string_view raw, std::string& out) {

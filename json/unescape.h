@@ -18,8 +18,10 @@ void unescapeInto(std::string_view raw, std::string& out);
 // `out` from its start, growing it as needed (it may end up longer than the text). Stores the
 // text's length in `length` and returns the closing quote (or end); returns nullptr instead when
 // the text would make `out` grow beyond `limit` bytes.
+// With `well_formed`, the caller knows the bytes up to the closing quote to be well-formed
+// UTF-8, so that they are copied without being decoded.
 const char* unescapeString(const char* p, const char* end, std::string& out, std::size_t& length,
-                           std::size_t limit = std::string::npos);
+                           std::size_t limit = std::string::npos, bool well_formed = false);
 
 }  // namespace json
 

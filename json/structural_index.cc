@@ -1,0 +1,30 @@
+#include "json/structural_index.h"
+
+#include <algorithm>
+
+namespace json {
+
+IndexBlocksFunction indexBlocksFor(VectorLevel level) {
+  switch (level) {
+  case VectorLevel::kNone: return nullptr;
+  case VectorLevel::kSse2: return sse2::indexBlocks;
+  case VectorLevel::kAvx2: return avx2::indexBlocks;
+  case VectorLevel::kAvx512: return avx512::indexBlocks;
+  }
+  return nullptr;
+}
+
+StructuralIndex::Block StructuralIndex::nextWindow() {
+  const auto available = static_cast<std::size_t>(end_ - next_window_);
+  const std::size_t blocks = std::min(kWindowBlocks, available / kBlockSize);
+  if (stopped_ || blocks == 0) return {nullptr, 0};
+  count_ = index_blocks_(next_window_, blocks, available, carry_, masks_.data());
+  stopped_ = count_ < blocks;
+  window_ = next_window_;
+  next_window_ += count_ * kBlockSize;
+  if (count_ == 0) return {nullptr, 0};
+  at_ = 1;
+  return {window_, masks_[0]};
+}
+
+}  // namespace json

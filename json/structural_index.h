@@ -1,0 +1,137 @@
+// The structural index: where the tokens of a JSON text begin, found 64 bytes at a time.
+//
+// Each block of 64 bytes is classified with vector compares into bit masks (quotes, backslashes,
+// the punctuation , : [ ] { }, white space, control bytes). From these, with 64-bit arithmetic:
+// the bytes escaped by an odd run of backslashes (the runs carried from block to block), the
+// quotes that open or close strings, the bytes inside strings (a prefix XOR of those quotes), and
+// the tokens: punctuation and quotes outside strings, and the first byte of every other value.
+// The scanner then walks from token to token instead of from byte to byte.
+//
+// The index trusts a block only when nothing in it needs the byte state machine: a control byte
+// inside a string, or an escape that is not one of the eight letters or \u with four hexadecimal
+// digits. It ends before the first block it does not trust, and before the last bytes that do
+// not fill a block; the scanner reads from there byte by byte, with its exact messages.
+#ifndef ISSUE_REPORT_JSON_STRUCTURAL_INDEX_H_
+#define ISSUE_REPORT_JSON_STRUCTURAL_INDEX_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "json/vector_level.h"
+
+namespace json {
+
+inline constexpr std::size_t kBlockSize = 64;
+
+// What one block hands to the next.
+struct IndexCarry {
+  std::uint64_t in_string = 0;  // all ones when the block before ended inside a string
+  std::uint64_t escaped = 0;    // 1 when the first byte is escaped by the block before
+  std::uint64_t boundary = 1;   // 1 when the byte before may be followed by a token
+  // UTF-8: the blocks from the start that are well formed, up to the first that is not (where
+  // the count stops for good); whether the block before ends inside a character, and whether the
+  // bytes before the block belong to the indexed bytes, so that the check may read them.
+  std::size_t utf8_blocks = 0;
+  bool utf8_broken = false;
+  bool utf8_pending = false;
+  bool continued = false;
+};
+
+// Indexes up to `blocks` whole blocks from p, where `available` bytes (at least blocks * 64) can
+// be read: writes to masks[i] the tokens of block i, bit j for its byte j. Returns the blocks
+// indexed, fewer than `blocks` when the next one is not trusted.
+using IndexBlocksFunction = std::size_t (*)(const char* p, std::size_t blocks,
+                                            std::size_t available, IndexCarry& carry,
+                                            std::uint64_t* masks);
+
+namespace sse2 {
+std::size_t indexBlocks(const char* p, std::size_t blocks, std::size_t available, IndexCarry& carry,
+                        std::uint64_t* masks);
+}
+namespace avx2 {
+std::size_t indexBlocks(const char* p, std::size_t blocks, std::size_t available, IndexCarry& carry,
+                        std::uint64_t* masks);
+}
+namespace avx512 {
+std::size_t indexBlocks(const char* p, std::size_t blocks, std::size_t available, IndexCarry& carry,
+                        std::uint64_t* masks);
+}
+
+// Returns the indexing function of a level; nullptr for VectorLevel::kNone.
+IndexBlocksFunction indexBlocksFor(VectorLevel level);
+
+// The tokens of the bytes at hand, handed out in order; indexed a window of blocks at a time, so
+// that it needs no memory beyond its own. Levels with a byte shuffle (AVX2, AVX-512BW) also check
+// that the bytes are well-formed UTF-8, with the lookup tables of Keiser and Lemire (2021).
+class StructuralIndex {
+ public:
+  explicit StructuralIndex(VectorLevel level) : index_blocks_(indexBlocksFor(level)) {}
+
+  // Whether this index works at all (not VectorLevel::kNone).
+  bool enabled() const { return index_blocks_ != nullptr; }
+
+  // Starts over at p, which lies between tokens and outside any string; [p, end) is at hand.
+  void start(const char* p, const char* end) {
+    start_ = next_window_ = p;
+    end_ = end;
+    carry_ = IndexCarry{};
+    bits_ = 0;
+    count_ = at_ = 0;
+    stopped_ = false;
+  }
+
+  // Returns the next token, or nullptr when the bytes the index trusts hold no more.
+  const char* next() { return nextToken(block_, bits_); }
+
+  // The end of the bytes from start() on that are known to be well-formed UTF-8: every byte
+  // before it, and every byte of a sequence that a byte before it begins.
+  const char* utf8End() const { return start_ + carry_.utf8_blocks * kBlockSize; }
+
+  // The same with the block and its tokens not handed out yet held by the caller, where they can
+  // stay in registers: `block` and `bits` start as nullptr and 0.
+  [[gnu::always_inline]] const char* nextToken(const char*& block, std::uint64_t& bits) {
+    while (bits == 0) {
+      if (at_ < count_) {
+        block = window_ + at_ * kBlockSize;
+        bits = masks_[at_++];
+        continue;
+      }
+      const Block next = nextWindow();
+      if (next.at == nullptr) return nullptr;
+      block = next.at;
+      bits = next.tokens;
+    }
+    const char* const token = block + static_cast<unsigned>(__builtin_ctzll(bits));
+    bits &= bits - 1;
+    return token;
+  }
+
+ private:
+  static constexpr std::size_t kWindowBlocks = 16;
+
+  // Indexes the next window; returns its first block and that block's tokens, at nullptr when the
+  // index trusts no more. Returned by value so that the caller's copies can stay in registers.
+  struct Block {
+    const char* at;
+    std::uint64_t tokens;
+  };
+  Block nextWindow();
+
+  IndexBlocksFunction index_blocks_;
+  const char* start_ = nullptr;
+  const char* next_window_ = nullptr;
+  const char* end_ = nullptr;
+  const char* window_ = nullptr;
+  const char* block_ = nullptr;  // for next(): the block, and its tokens not handed out yet
+  std::uint64_t bits_ = 0;
+  IndexCarry carry_;
+  std::size_t count_ = 0;  // blocks indexed in the window
+  std::size_t at_ = 0;     // the window's next block
+  bool stopped_ = false;
+  std::array<std::uint64_t, kWindowBlocks> masks_{};
+};
+
+}  // namespace json
+
+#endif  // ISSUE_REPORT_JSON_STRUCTURAL_INDEX_H_

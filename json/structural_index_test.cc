@@ -1,0 +1,232 @@
+#include "json/structural_index.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/utf8.h"
+#include "json/vector_level.h"
+
+namespace json {
+namespace {
+
+// The levels this machine runs that build an index.
+std::vector<VectorLevel> indexLevels() {
+  std::vector<VectorLevel> levels = runnableVectorLevels();
+  levels.erase(levels.begin());  // VectorLevel::kNone
+  return levels;
+}
+
+bool isPunctuation(char c) { return std::string_view(",:[]{}").find(c) != std::string_view::npos; }
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isHex(char c) {
+  return std::string_view("0123456789abcdefABCDEF").find(c) != std::string_view::npos;
+}
+
+// Whether the escape letter at `at` is well formed, with the bytes after it in `text`.
+bool escapeWellFormed(std::string_view text, std::size_t at) {
+  if (std::string_view("\"\\/bfnrt").find(text[at]) != std::string_view::npos) return true;
+  if (text[at] != 'u' || at + 4 >= text.size()) return false;
+  for (std::size_t i = 1; i <= 4; ++i) {
+    if (!isHex(text[at + i])) return false;
+  }
+  return true;
+}
+
+// The tokens of `text` as a byte-by-byte reading finds them, over the whole blocks up to the first
+// block that the index must not trust.
+std::vector<std::size_t> tokensByBytes(std::string_view text) {
+  std::vector<std::size_t> tokens;
+  bool in_string = false;
+  bool escaped = false;
+  bool boundary = true;
+  for (std::size_t block = 0; block + kBlockSize <= text.size(); block += kBlockSize) {
+    std::vector<std::size_t> found;
+    bool trusted = true;
+    for (std::size_t i = block; i < block + kBlockSize; ++i) {
+      const char c = text[i];
+      const bool is_escaped = escaped;
+      escaped = c == '\\' && !is_escaped;
+      if (is_escaped && c != '\\' && !escapeWellFormed(text, i)) trusted = false;
+      const bool quote = c == '"' && !is_escaped;
+      if (quote) in_string = !in_string;
+      const bool inside = in_string;  // after the toggle: an opening quote counts as inside
+      if (inside && static_cast<unsigned char>(c) < 0x20) trusted = false;
+      const bool starts_value = !isSpace(c) && !isPunctuation(c) && c != '"' && boundary;
+      if (quote || (!inside && (isPunctuation(c) || starts_value))) found.push_back(i);
+      boundary = isSpace(c) || isPunctuation(c) || quote;
+    }
+    if (!trusted) break;
+    tokens.insert(tokens.end(), found.begin(), found.end());
+  }
+  return tokens;
+}
+
+std::vector<std::size_t> tokensByIndex(std::string_view text, VectorLevel level) {
+  StructuralIndex index(level);
+  index.start(text.data(), text.data() + text.size());
+  std::vector<std::size_t> tokens;
+  for (const char* token = index.next(); token != nullptr; token = index.next()) {
+    tokens.push_back(static_cast<std::size_t>(token - text.data()));
+  }
+  return tokens;
+}
+
+// Texts where backslash runs, strings and values cross the 64-byte blocks in every way.
+std::vector<std::string> textsAcrossBlocks() {
+  std::vector<std::string> texts;
+  for (std::size_t run = 1; run <= 5; ++run) {
+    for (std::size_t at = 56; at <= 66; ++at) {
+      std::string text = "[\"" + std::string(at - 2, 'a') + std::string(run, '\\') +
+                         "\", 12 ,\"x\", true]" + std::string(130, ' ');
+      texts.push_back(text);
+    }
+  }
+  std::mt19937 random(23);
+  constexpr std::string_view kAlphabet = "\"\"\"\\\\\\aaaa  ,:[]{}u0f\n\x01";
+  for (int i = 0; i < 400; ++i) {
+    std::string text(64 + random() % 1200, ' ');
+    for (char& c : text) c = kAlphabet[random() % kAlphabet.size()];
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+TEST(StructuralIndex, FindsTheTokensAByteByByteReadingFinds) {
+  const std::vector<std::string> texts = textsAcrossBlocks();
+  for (const VectorLevel level : indexLevels()) {
+    SCOPED_TRACE(vectorLevelName(level));
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(text);
+      ASSERT_EQ(tokensByIndex(text, level), tokensByBytes(text));
+    }
+  }
+}
+
+struct TrustCase {
+  std::string_view name;
+  std::string_view fault;  // placed in the second block of a text of three
+  std::size_t tokens;      // those of the first block, where the index stops
+};
+
+constexpr TrustCase kTrustCases[] = {
+    {"control byte in a string", "\"a\x01\"", 1},
+    {"tab in a string", "\"a\tb\"", 1},
+    {"unknown escape", "\"\\x\"", 1},
+    {"short unicode escape", "\"\\u12G4\"", 1},
+    {"well formed", "\"\\u12aF\\n\"", 6},
+};
+
+TEST(StructuralIndex, StopsBeforeABlockItCannotTrust) {
+  for (const VectorLevel level : indexLevels()) {
+    SCOPED_TRACE(vectorLevelName(level));
+    for (const TrustCase& c : kTrustCases) {
+      SCOPED_TRACE(c.name);
+      std::string text = "[" + std::string(kBlockSize + 2, ' ') + std::string(c.fault) + ",1]";
+      text.resize(3 * kBlockSize, ' ');
+      EXPECT_EQ(tokensByIndex(text, level).size(), c.tokens);
+    }
+  }
+}
+
+// Appends the UTF-8 encoding of `rune` (not a surrogate, at most U+10FFFF).
+void appendUtf8(std::string& out, char32_t rune) {
+  const auto put = [&out](char32_t bits) { out.push_back(static_cast<char>(bits & 0xFFU)); };
+  if (rune < 0x80) return put(rune);
+  if (rune < 0x800) return put(0xC0 | rune >> 6U), put(0x80 | (rune & 0x3F));
+  if (rune < 0x10000)
+    return put(0xE0 | rune >> 12U), put(0x80 | (rune >> 6U & 0x3F)), put(0x80 | (rune & 0x3F));
+  put(0xF0 | rune >> 18U), put(0x80 | (rune >> 12U & 0x3F)), put(0x80 | (rune >> 6U & 0x3F)),
+      put(0x80 | (rune & 0x3F));
+}
+
+// Well-formed text of characters of every length, the edges of their ranges included.
+std::string validText(std::mt19937& random, std::size_t size) {
+  constexpr char32_t kRunes[] = {'a',    ' ',    0x7F,   0x80,   0xE9,    0x7FF,   0x800,   0xFFF,
+                                 0xD7FF, 0xE000, 0xFFFD, 0xFFFF, 0x10000, 0x1F600, 0x10FFFF};
+  std::string text;
+  while (text.size() < size) appendUtf8(text, kRunes[random() % std::size(kRunes)]);
+  return text + std::string(kBlockSize, 'z');
+}
+
+std::size_t utf8EndOf(std::string_view text, VectorLevel level) {
+  StructuralIndex index(level);
+  index.start(text.data(), text.data() + text.size());
+  while (index.next() != nullptr) {
+  }
+  return static_cast<std::size_t>(index.utf8End() - text.data());
+}
+
+// Well-formed text is found well formed up to its last whole block; text with one byte changed
+// anywhere into a fault is found well formed up to the block where the fault shows, no further.
+TEST(StructuralIndex, FindsWhereUtf8StopsBeingWellFormed) {
+  std::mt19937 random(2021);
+  for (const VectorLevel level : indexLevels()) {
+    if (level == VectorLevel::kSse2) continue;  // leaves UTF-8 to the unescaping
+    SCOPED_TRACE(vectorLevelName(level));
+    for (int i = 0; i < 300; ++i) {
+      const std::string text = validText(random, 64 + random() % 400);
+      const std::size_t whole = text.size() / kBlockSize * kBlockSize;
+      ASSERT_EQ(utf8EndOf(text, level), whole) << text;
+      std::string faulty = text;
+      const std::size_t at = random() % (whole - 8);
+      faulty[at] = static_cast<char>(0x80 + random() % 0x80);
+      if (utf8::isValid(faulty)) continue;
+      const std::size_t end = utf8EndOf(faulty, level);
+      SCOPED_TRACE(faulty);
+      EXPECT_GE(end, at / kBlockSize * kBlockSize) << "byte " << at;
+      EXPECT_LE(end, (at + 4) / kBlockSize * kBlockSize) << "byte " << at;
+    }
+  }
+}
+
+struct Utf8Case {
+  std::string_view name, bytes;
+};
+
+// The faults of the check's tables, and their well-formed neighbours, each at the start of a
+// block and across a block's end.
+constexpr Utf8Case kUtf8Cases[] = {
+    {"overlong two", "\xC0\xAF"},
+    {"overlong two C1", "\xC1\xBF"},
+    {"overlong three", "\xE0\x9F\xBF"},
+    {"overlong four", "\xF0\x8F\xBF\xBF"},
+    {"surrogate", "\xED\xA0\x80"},
+    {"above U+10FFFF", "\xF4\x90\x80\x80"},
+    {"F5", "\xF5\x80\x80\x80"},
+    {"lone continuation", "a\x80"},
+    {"cut two",
+     "\xC3"
+     "a"},
+    {"cut three",
+     "\xE2\x82"
+     "a"},
+    {"cut four",
+     "\xF0\x9F\x98"
+     "a"},
+    {"five bytes", "\xF0\x9F\x98\x80\x80"},
+};
+
+TEST(StructuralIndex, Utf8FaultsAnywhereInTheBlock) {
+  for (const VectorLevel level : indexLevels()) {
+    if (level == VectorLevel::kSse2) continue;
+    SCOPED_TRACE(vectorLevelName(level));
+    for (const Utf8Case& c : kUtf8Cases) {
+      SCOPED_TRACE(c.name);
+      for (const std::size_t at : {std::size_t{0}, std::size_t{62}, std::size_t{64 + 30}}) {
+        std::string text(3 * kBlockSize, 'x');
+        text.replace(at, c.bytes.size(), c.bytes);
+        EXPECT_LT(utf8EndOf(text, level), 2 * kBlockSize) << "at " << at;
+        EXPECT_LE(utf8EndOf(text, level), (at + c.bytes.size()) / kBlockSize * kBlockSize);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace json
