@@ -53,7 +53,8 @@ std::size_t feed(const StreamCase& c) {
 
     const std::string_view held = buffer.bytes();
     EXPECT_EQ(buffer.origin() + held.size(), offset);
-    if (held != std::string_view(stream).substr(buffer.origin(), held.size())) {
+    const std::string_view sent = stream;
+    if (held != sent.substr(buffer.origin(), held.size())) {
       ADD_FAILURE() << "the bytes from " << buffer.origin() << " on changed";
       return largest;
     }

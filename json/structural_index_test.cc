@@ -40,6 +40,8 @@ bool escapeWellFormed(std::string_view text, std::size_t at) {
 
 // The tokens of `text` as a byte-by-byte reading finds them, over the whole blocks up to the first
 // block that the index must not trust.
+// The reference reads best as the one byte loop it is.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 std::vector<std::size_t> tokensByBytes(std::string_view text) {
   std::vector<std::size_t> tokens;
   bool in_string = false;
