@@ -26,7 +26,10 @@ void Cursor::refresh(std::size_t at) {
   origin_ = reader_.origin();
   p_ = begin_ + (at - origin_);
   end_ = begin_ + held.size();
-  settled_ = begin_ + (reader_.settled() - origin_);
+  // Before a top-level value is whole nothing is settled, and what was settled may have been
+  // dropped already: an offset before the bytes held settles none of them.
+  const std::size_t settled = reader_.settled();
+  settled_ = begin_ + (settled > origin_ ? settled - origin_ : 0);
 }
 
 std::size_t Cursor::offsetOf(const char* p) const {

@@ -16,32 +16,33 @@ std::size_t pageSize() {
 // hint: without them the buffer works the same.
 constexpr std::size_t kHugePagesFrom = std::size_t{4} * 1024 * 1024;
 
-void askForHugePages(char* data, std::size_t capacity) {
+void askForHugePages(char* data, std::size_t size) {
 #if defined(MADV_HUGEPAGE)
-  if (capacity < kHugePagesFrom) return;
-  [[maybe_unused]] const int ignored = ::madvise(data, capacity, MADV_HUGEPAGE);
+  if (size < kHugePagesFrom) return;
+  [[maybe_unused]] const int ignored = ::madvise(data, size, MADV_HUGEPAGE);
 #else
   (void)data;
-  (void)capacity;
+  (void)size;
 #endif
 }
 
 }  // namespace
 
-ReadBuffer::~ReadBuffer() {
-  if (data_ != nullptr) ::munmap(data_, capacity_);
+PageBlock::~PageBlock() {
+  if (data_ != nullptr) ::munmap(data_, size_);
 }
 
-void ReadBuffer::grow(std::size_t wanted) {
+bool PageBlock::grow(std::size_t wanted) {
   const std::size_t page = pageSize();
   wanted = (wanted + page - 1) / page * page;
   void* grown = data_ == nullptr ? ::mmap(nullptr, wanted, PROT_READ | PROT_WRITE,
                                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                                 : ::mremap(data_, capacity_, wanted, MREMAP_MAYMOVE);
-  if (grown == MAP_FAILED) return;
+                                 : ::mremap(data_, size_, wanted, MREMAP_MAYMOVE);
+  if (grown == MAP_FAILED) return false;
   data_ = static_cast<char*>(grown);
-  capacity_ = wanted;
-  askForHugePages(data_, capacity_);
+  size_ = wanted;
+  askForHugePages(data_, size_);
+  return true;
 }
 
 }  // namespace json

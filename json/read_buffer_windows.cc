@@ -23,23 +23,24 @@ std::size_t pageSize() {
 
 }  // namespace
 
-ReadBuffer::~ReadBuffer() {
+PageBlock::~PageBlock() {
   if (data_ != nullptr) ::VirtualFree(data_, 0, MEM_RELEASE);
 }
 
-void ReadBuffer::grow(std::size_t wanted) {
+bool PageBlock::grow(std::size_t wanted) {
   for (std::size_t range = kLargestRange; data_ == nullptr && range >= kSmallestRange; range /= 2) {
     data_ = static_cast<char*>(::VirtualAlloc(nullptr, range, MEM_RESERVE, PAGE_NOACCESS));
     if (data_ != nullptr) reserved_ = range;
   }
-  if (data_ == nullptr || capacity_ == reserved_) return;
+  if (data_ == nullptr || size_ == reserved_) return false;
   const std::size_t page = pageSize();
   wanted = std::min((wanted + page - 1) / page * page, reserved_);
-  if (::VirtualAlloc(data_ + capacity_, wanted - capacity_, MEM_COMMIT, PAGE_READWRITE) ==
-      nullptr) {
-    return;
+  if (wanted <= size_) return false;
+  if (::VirtualAlloc(data_ + size_, wanted - size_, MEM_COMMIT, PAGE_READWRITE) == nullptr) {
+    return false;
   }
-  capacity_ = wanted;
+  size_ = wanted;
+  return true;
 }
 
 }  // namespace json

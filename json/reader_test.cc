@@ -116,6 +116,27 @@ TEST(Reader, StopsReadingAtTheEndOfTheValue) {
   }
 }
 
+// Blanks that fill the buffer many times over are dropped before the value begins, and nothing
+// before the value may then be taken as settled. Reaching back to the stream's start from the
+// buffer wraps below address 0 where the heap lies low, as Windows' does: more blanks than the
+// heap's address, and the cursor took a byte past the held ones for the value.
+TEST(Reader, BlanksLongerThanTheBufferBeforeTheValue) {
+  const std::string blanks(std::size_t{32} << 20, ' ');
+  constexpr Case kValues[] = {
+      {"object", R"({"a": [1]})", "{a:[1,],}"},
+      {"string", R"("s")", "\"s\""},
+      {"number", "12 ", "12"},
+      {"nothing", "", "error: EOF"},
+  };
+  for (const Case& c : kValues) {
+    SCOPED_TRACE(c.name);
+    for (const std::size_t chunk : {std::numeric_limits<std::size_t>::max(), std::size_t{4093}}) {
+      SCOPED_TRACE(chunk);
+      EXPECT_EQ(outcome(blanks + std::string(c.json), chunk), c.want);
+    }
+  }
+}
+
 // A read failure ends the walk where it happens: the cursor stops, and finish() returns the
 // failure unchanged.
 TEST(Reader, ReadFailurePassesUnchanged) {
