@@ -1,12 +1,14 @@
 #!/usr/bin/env node
 'use strict';
 // Writes the bill of materials of one download as an SPDX 2.3 JSON document on standard output:
-// the program, and each library bundled into it as tools/stack.pins pins it (the Debian source
-// package it is built from, its upstream version and licence). Nothing in it is typed here: the
-// versions come from the pins file and the command line, the time from SOURCE_DATE_EPOCH (the
-// commit's), so that the same commit gives the same document.
+// the program, each library bundled into it as tools/stack.pins pins it (the Debian source
+// package it is built from, its upstream version and licence), and the compiler's runtime linked
+// into it as the build machine's Debian packages had it (--runtime, written by tools/package).
+// Nothing in it is typed here: the versions come from those files and the command line, the time
+// from SOURCE_DATE_EPOCH (the commit's), so that the same commit gives the same document.
 //   SOURCE_DATE_EPOCH=SECONDS node tools/sbom.js --pins=tools/stack.pins --name=DOWNLOAD
 //       --program=issue-report --version=0.1.0 --file=PATH/issue-report[.exe] [--commit=SHA]
+//       [--runtime=FILE]
 
 const crypto = require('node:crypto');
 const fs = require('node:fs');
@@ -28,6 +30,32 @@ function readPins(file) {
   });
   if (pins.length === 0) throw new Error(`${file}: no libraries pinned`);
   return pins;
+}
+
+// Reads the runtime file: one library a line, "component debian-package package-version
+// architecture debian-source source-version spdx-licence", where the licence is the rest of the
+// line. Throws naming the faulty line.
+function readRuntime(file) {
+  const libraries = [];
+  fs.readFileSync(file, 'utf8').split('\n').forEach((raw, index) => {
+    const line = raw.replace(/#.*/, '').trim();
+    if (line === '') return;
+    const fields = line.split(/\s+/);
+    if (fields.length < 7) {
+      throw new Error(`${file}:${index + 1}: want 7 fields or more (component debian-package ` +
+        `package-version architecture debian-source source-version spdx-licence), found ` +
+        `${fields.length}`);
+    }
+    const [component, binary, binaryVersion, architecture, source, debianVersion] = fields;
+    libraries.push({component, binary, binaryVersion, architecture, source, debianVersion,
+      licence: fields.slice(6).join(' ')});
+  });
+  return libraries;
+}
+
+// The upstream part of a Debian version: without the epoch and the Debian revision.
+function upstreamOf(debianVersion) {
+  return debianVersion.replace(/^\d+:/, '').replace(/-[^-]*$/, '');
 }
 
 // An SPDX element id from a name: letters, digits, '.' and '-' only.
@@ -60,6 +88,34 @@ function libraryPackage(pin) {
   };
 }
 
+// The package of one runtime library: the Debian binary package it was linked from, and the
+// source package that built it.
+function runtimePackage(library) {
+  const version = encodeURIComponent(library.debianVersion);
+  const binaryVersion = encodeURIComponent(library.binaryVersion);
+  return {
+    SPDXID: spdxId('Package', library.component),
+    name: library.component,
+    versionInfo: upstreamOf(library.binaryVersion),
+    supplier: 'Organization: Debian',
+    downloadLocation: `https://snapshot.debian.org/package/${library.source}/${version}/`,
+    sourceInfo: `linked in from Debian's binary package ${library.binary} ` +
+      `${library.binaryVersion}, built from Debian's source package ${library.source} ` +
+      `${library.debianVersion}`,
+    filesAnalyzed: false,
+    licenseConcluded: library.licence,
+    licenseDeclared: library.licence,
+    copyrightText: 'NOASSERTION',
+    primaryPackagePurpose: 'LIBRARY',
+    externalRefs: [{
+      referenceCategory: 'PACKAGE-MANAGER',
+      referenceType: 'purl',
+      referenceLocator: `pkg:deb/debian/${encodeURIComponent(library.binary)}@${binaryVersion}` +
+        `?arch=${library.architecture}`,
+    }],
+  };
+}
+
 function programPackage(options) {
   const digest = crypto.createHash('sha256').update(fs.readFileSync(options.file)).digest('hex');
   return {
@@ -78,9 +134,9 @@ function programPackage(options) {
 }
 
 // Returns the document as an object.
-function billOfMaterials(options, pins, seconds) {
+function billOfMaterials(options, pins, seconds, runtime = []) {
   const program = programPackage(options);
-  const libraries = pins.map(libraryPackage);
+  const libraries = [...pins.map(libraryPackage), ...runtime.map(runtimePackage)];
   const relationships = [
     {spdxElementId: 'SPDXRef-DOCUMENT', relationshipType: 'DESCRIBES',
       relatedSpdxElement: program.SPDXID},
@@ -108,7 +164,7 @@ function billOfMaterials(options, pins, seconds) {
 function parseOptions(args) {
   const options = {};
   for (const arg of args) {
-    const match = /^--(pins|name|program|version|file|commit)=(.+)$/.exec(arg);
+    const match = /^--(pins|name|program|version|file|commit|runtime)=(.+)$/.exec(arg);
     if (!match) throw new Error(`unknown argument: ${arg}`);
     options[match[1]] = match[2];
   }
@@ -125,7 +181,8 @@ if (require.main === module) {
     if (!/^\d+$/.test(process.env.SOURCE_DATE_EPOCH ?? '')) {
       throw new Error('SOURCE_DATE_EPOCH (seconds) is not set');
     }
-    const document = billOfMaterials(options, readPins(options.pins), seconds);
+    const runtime = options.runtime ? readRuntime(options.runtime) : [];
+    const document = billOfMaterials(options, readPins(options.pins), seconds, runtime);
     process.stdout.write(`${JSON.stringify(document, null, 2)}\n`);
   } catch (err) {
     console.error(`sbom: ${err.message}`);
@@ -133,4 +190,4 @@ if (require.main === module) {
   }
 }
 
-module.exports = {readPins, billOfMaterials};
+module.exports = {readPins, readRuntime, billOfMaterials};

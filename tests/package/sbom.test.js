@@ -25,10 +25,11 @@ before(() => {
 });
 after(() => fs.rmSync(dir, {recursive: true, force: true}));
 
-function runSbom(pins, epoch = String(kEpoch)) {
+function runSbom(pins, epoch = String(kEpoch), extra = []) {
   return childProcess.spawnSync(process.execPath, [kScript, `--pins=${pins}`,
     '--name=issue-report-0.1.0-windows-x86_64', '--program=issue-report', '--version=0.1.0',
-    `--file=${program}`, '--commit=1de3ae2'], {env: {SOURCE_DATE_EPOCH: epoch}, encoding: 'utf8'});
+    `--file=${program}`, '--commit=1de3ae2', ...extra],
+  {env: {SOURCE_DATE_EPOCH: epoch}, encoding: 'utf8'});
 }
 
 // The pins as tools/stack.pins lists them, read here independently of the script.
@@ -102,6 +103,35 @@ test('the program and each pinned library, with its versions, licence and source
   }
 });
 
+test('the runtime libraries, with the Debian packages they were linked from', () => {
+  const runtime = path.join(dir, 'runtime');
+  fs.writeFileSync(runtime, [
+    'libstdc++ g++-mingw-w64-x86-64-posix 12.2.0-14+deb12u1+25.2+b1 amd64 gcc-mingw-w64 25.2 ' +
+      'GPL-3.0-or-later WITH GCC-exception-3.1',
+    'winpthreads mingw-w64-x86-64-dev 1:10.0.0-3 all mingw-w64 1:10.0.0-3 MIT AND BSD-3-Clause',
+  ].join('\n') + '\n');
+  const run = runSbom(kPins, String(kEpoch), [`--runtime=${runtime}`]);
+  assert.equal(run.status, 0, run.stderr);
+  const doc = JSON.parse(run.stdout);
+  const pins = pinnedLibraries();
+  assert.deepEqual(doc.packages.map((p) => p.name),
+      ['issue-report', ...pins.map((pin) => pin[0]), 'libstdc++', 'winpthreads']);
+  const [libstdcxx, winpthreads] = doc.packages.slice(-2);
+  assert.equal(libstdcxx.SPDXID, 'SPDXRef-Package-libstdc--');
+  assert.equal(libstdcxx.versionInfo, '12.2.0');
+  assert.equal(libstdcxx.licenseDeclared, 'GPL-3.0-or-later WITH GCC-exception-3.1');
+  assert.equal(libstdcxx.downloadLocation,
+      'https://snapshot.debian.org/package/gcc-mingw-w64/25.2/');
+  assert.ok(libstdcxx.sourceInfo.includes('g++-mingw-w64-x86-64-posix 12.2.0-14+deb12u1+25.2+b1'),
+      libstdcxx.sourceInfo);
+  assert.deepEqual(libstdcxx.externalRefs.map((r) => r.referenceLocator),
+      ['pkg:deb/debian/g%2B%2B-mingw-w64-x86-64-posix@12.2.0-14%2Bdeb12u1%2B25.2%2Bb1?arch=amd64']);
+  assert.equal(winpthreads.versionInfo, '10.0.0');
+  assert.equal(winpthreads.licenseConcluded, 'MIT AND BSD-3-Clause');
+  const contained = doc.relationships.filter((r) => r.relationshipType === 'CONTAINS');
+  assert.equal(contained.length, doc.packages.length - 1);
+});
+
 test('the same inputs give the same bytes; another time or pin another namespace', () => {
   const first = runSbom(kPins).stdout;
   assert.equal(runSbom(kPins).stdout, first);
@@ -127,6 +157,12 @@ test('faulty inputs fail with a message that names them', () => {
     assert.match(run.stderr, c.want, c.name);
     assert.equal(run.stdout, '', c.name);
   }
+  const shortRuntime = path.join(dir, 'short.runtime');
+  fs.writeFileSync(shortRuntime,
+      '# the compiler runtime\nlibgcc libgcc-12-dev 12.2.0-14 amd64 gcc-12\n');
+  const runtimeRun = runSbom(kPins, String(kEpoch), [`--runtime=${shortRuntime}`]);
+  assert.equal(runtimeRun.status, 1);
+  assert.match(runtimeRun.stderr, /short\.runtime:2: want 7 fields or more .*found 5/);
   const noTime = runSbom(kPins, '');
   assert.equal(noTime.status, 1);
   assert.match(noTime.stderr, /SOURCE_DATE_EPOCH/);
