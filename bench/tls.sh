@@ -22,34 +22,9 @@ fi
 (($#)) || { echo "usage: bench/tls.sh [--runs RUNS] BINARY..." >&2; exit 2; }
 cd "$repo_root"
 
-work=$(mktemp -d)
-standin_pid=
-cleanup() {
-  if [[ -n $standin_pid ]]; then
-    kill "$standin_pid" 2>/dev/null || true
-    wait "$standin_pid" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-gzip -c testdata/search_100.json >"$work/search_100.json.gz"
-scenario=$(printf '{"alpn":"h2","bodyFile":"%s","headers":[["Content-Type","application/json; charset=utf-8"],["Content-Encoding","gzip"]]}' \
-  "$work/search_100.json.gz")
-node tests/standin/standin.js --scenario "$scenario" --ready-file "$work/ready.json" \
-  </dev/null >/dev/null &
-standin_pid=$!
-for _ in $(seq 300); do
-  [[ -f $work/ready.json ]] && break
-  kill -0 "$standin_pid" 2>/dev/null || { echo "tls: the stand-in did not start" >&2; exit 1; }
-  sleep 0.1
-done
-[[ -f $work/ready.json ]] || { echo "tls: the stand-in did not start in 30 s" >&2; exit 1; }
-standin_value() {
-  node -e 'process.stdout.write(String(require(process.argv[1])[process.argv[2]]))' \
-    "$work/ready.json" "$1"
-}
-env=(env -i HTTPS_PROXY="$(standin_value proxyUrl)" SSL_CERT_FILE="$(standin_value caFile)")
+# shellcheck source=bench/standin.sh
+source "$here/standin.sh"
+env=(env -i HTTPS_PROXY="$proxy" SSL_CERT_FILE="$ca_file")
 words=(repo:example/widgets per_page=100)
 
 # The inclusive Ir of FUNCTION in a profile (0 when it is not there).
