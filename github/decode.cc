@@ -38,8 +38,12 @@ enum class Field : std::uint8_t {
 };
 
 struct FieldName {
+  constexpr FieldName(std::string_view name, Field filled)
+      : json_name(name), field(filled), folded_first(base::lowerAscii(name.front())) {}
+
   std::string_view json_name;
   Field field;
+  char folded_first;  // the name's first letter in lower case, for the quick test below
 };
 
 // Each record's fields in declaration order, under the JSON name each answers to.
@@ -59,11 +63,16 @@ Field fieldNamed(std::string_view key, const FieldName (&fields)[N]) {
   for (const FieldName& f : fields) {
     if (f.json_name == key) return f.field;
   }
+  if (key.empty()) return Field::kNone;
+  // A letter of a name matches one to three bytes of the key, and the key's first byte is the
+  // name's first letter in either case or the lead byte of a long s or a Kelvin sign: most keys
+  // fail these tests for every name, at a few instructions each.
+  const char first = base::lowerAscii(key.front());
+  const bool odd_first = base::leadsOtherFold(key.front());
   for (const FieldName& f : fields) {
-    // A letter of the name matches one to three bytes of the key; most keys differ at once.
     const bool may_match = key.size() >= f.json_name.size() &&
                            key.size() <= 3 * f.json_name.size() &&
-                           base::mayBeginFold(key.front(), f.json_name.front());
+                           (first == f.folded_first || odd_first);
     if (may_match && base::equalFold(key, f.json_name)) return f.field;
   }
   return Field::kNone;
