@@ -1,5 +1,7 @@
 #include "json/unescape.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "base/ascii.h"
@@ -99,20 +101,28 @@ std::size_t writeUnicodeEscape(const char* p, const char* end, char* at, std::si
   return 6;
 }
 
-// Writes the character of the escape at p (a backslash) at `at`; returns the bytes of input it
-// took and adds the bytes written to `written`.
-std::size_t writeEscape(const char* p, const char* end, char* at, std::size_t& written) {
-  char simple = p[1];  // '"', '\\' or '/' stand for themselves
-  switch (p[1]) {
-  case 'b': simple = '\b'; break;
-  case 'f': simple = '\f'; break;
-  case 'n': simple = '\n'; break;
-  case 'r': simple = '\r'; break;
-  case 't': simple = '\t'; break;
-  case 'u': return writeUnicodeEscape(p, end, at, written);
-  default: break;
+// For the byte after a backslash: the character that the escape stands for. The letters b, f,
+// n, r and t stand for control characters; any other byte stands for itself (in a validated
+// string: '"', '\\' or '/').
+constexpr std::array<char, 256> kEscapedCharacters = [] {
+  std::array<char, 256> characters{};
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    characters[i] = static_cast<char>(static_cast<unsigned char>(i));
   }
-  at[0] = simple;
+  characters['b'] = '\b';
+  characters['f'] = '\f';
+  characters['n'] = '\n';
+  characters['r'] = '\r';
+  characters['t'] = '\t';
+  return characters;
+}();
+
+// Writes the character of the escape at p (a backslash) at `at`; returns the bytes of input it
+// took and adds the bytes written to `written`. Inline: it runs once per escape.
+[[gnu::always_inline]] inline std::size_t writeEscape(const char* p, const char* end, char* at,
+                                                      std::size_t& written) {
+  if (p[1] == 'u') return writeUnicodeEscape(p, end, at, written);
+  at[0] = kEscapedCharacters[static_cast<unsigned char>(p[1])];
   written += 1;
   return 2;
 }
