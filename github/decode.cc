@@ -1,6 +1,8 @@
 #include "github/decode.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -46,30 +48,80 @@ struct FieldName {
   char folded_first;  // the name's first letter in lower case, for the quick test below
 };
 
+// The fields of one record in declaration order, and for each length of name the fields whose
+// names have it (bit i for names[i]).
+template <std::size_t N>
+struct FieldSet {
+  static constexpr std::size_t kLengths = 16;  // longer than any name
+  static_assert(N <= 8);
+
+  constexpr explicit FieldSet(const FieldName (&fields)[N]) : names(fields) {
+    for (std::size_t i = 0; i < N; ++i) {
+      by_length.at(names[i].json_name.size()) |= static_cast<std::uint8_t>(1U << i);
+    }
+  }
+
+  std::span<const FieldName, N> names;
+  std::array<std::uint8_t, kLengths> by_length{};
+};
+
 // Each record's fields in declaration order, under the JSON name each answers to.
-constexpr FieldName kResultFields[] = {{"total_count", Field::kTotalCount},
-                                       {"Items", Field::kItems}};
-constexpr FieldName kIssueFields[] = {
+constexpr FieldName kResultNames[] = {{"total_count", Field::kTotalCount},
+                                      {"Items", Field::kItems}};
+constexpr FieldName kIssueNames[] = {
     {"Number", Field::kNumber}, {"html_url", Field::kIssueHTMLURL},
     {"Title", Field::kTitle},   {"State", Field::kState},
     {"User", Field::kUser},     {"created_at", Field::kCreatedAt},
     {"Body", Field::kBody}};
-constexpr FieldName kUserFields[] = {{"Login", Field::kLogin}, {"html_url", Field::kUserHTMLURL}};
+constexpr FieldName kUserNames[] = {{"Login", Field::kLogin}, {"html_url", Field::kUserHTMLURL}};
+constexpr FieldSet kResultFields{kResultNames};
+constexpr FieldSet kIssueFields{kIssueNames};
+constexpr FieldSet kUserFields{kUserNames};
+
+// Returns whether every byte of `text` is ASCII, a word at a time.
+bool isAsciiText(std::string_view text) {
+  constexpr std::uint64_t kTopBits = 0x8080808080808080ULL;
+  std::uint64_t bits = 0;
+  std::size_t at = 0;
+  for (; at + sizeof bits <= text.size(); at += sizeof bits) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    bits |= word;
+  }
+  for (; at < text.size(); ++at) bits |= static_cast<unsigned char>(text[at]);
+  return (bits & kTopBits) == 0;
+}
+
+// The same as fieldNamed for a key of ASCII bytes, which can only match a name of its own
+// length: under the case rule each letter of a name matches one ASCII byte.
+template <std::size_t N>
+Field asciiFieldNamed(std::string_view key, const FieldSet<N>& fields) {
+  if (key.size() >= fields.by_length.size()) return Field::kNone;
+  const unsigned candidates = fields.by_length[key.size()];
+  for (unsigned c = candidates; c != 0; c &= c - 1) {
+    const FieldName& f = fields.names[static_cast<std::size_t>(__builtin_ctz(c))];
+    if (f.json_name == key) return f.field;
+  }
+  for (unsigned c = candidates; c != 0; c &= c - 1) {
+    const FieldName& f = fields.names[static_cast<std::size_t>(__builtin_ctz(c))];
+    if (base::equalFold(key, f.json_name)) return f.field;
+  }
+  return Field::kNone;
+}
 
 // Returns the field of `fields` that a member named `key` fills: the one whose JSON name is `key`
 // exactly, else the first equal to it under the case rule; kNone when there is none.
 template <std::size_t N>
-Field fieldNamed(std::string_view key, const FieldName (&fields)[N]) {
-  for (const FieldName& f : fields) {
+Field fieldNamed(std::string_view key, const FieldSet<N>& fields) {
+  if (isAsciiText(key)) return asciiFieldNamed(key, fields);
+  for (const FieldName& f : fields.names) {
     if (f.json_name == key) return f.field;
   }
-  if (key.empty()) return Field::kNone;
   // A letter of a name matches one to three bytes of the key, and the key's first byte is the
-  // name's first letter in either case or the lead byte of a long s or a Kelvin sign: most keys
-  // fail these tests for every name, at a few instructions each.
+  // name's first letter in either case or the lead byte of a long s or a Kelvin sign.
   const char first = base::lowerAscii(key.front());
   const bool odd_first = base::leadsOtherFold(key.front());
-  for (const FieldName& f : fields) {
+  for (const FieldName& f : fields.names) {
     const bool may_match = key.size() >= f.json_name.size() &&
                            key.size() <= 3 * f.json_name.size() &&
                            (first == f.folded_first || odd_first);
@@ -167,7 +219,7 @@ class Decoder {
   // Returns the field that the next member's key names in `fields`, after consuming the key;
   // false at the end of the object.
   template <std::size_t N>
-  bool nextField(const FieldName (&fields)[N], Field& field) {
+  bool nextField(const FieldSet<N>& fields, Field& field) {
     std::string_view key;
     bool escaped = false;
     if (!in().nextMember(key, escaped)) return false;
