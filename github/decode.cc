@@ -68,11 +68,10 @@ struct FieldSet {
 // Each record's fields in declaration order, under the JSON name each answers to.
 constexpr FieldName kResultNames[] = {{"total_count", Field::kTotalCount},
                                       {"Items", Field::kItems}};
-constexpr FieldName kIssueNames[] = {
-    {"Number", Field::kNumber}, {"html_url", Field::kIssueHTMLURL},
-    {"Title", Field::kTitle},   {"State", Field::kState},
-    {"User", Field::kUser},     {"created_at", Field::kCreatedAt},
-    {"Body", Field::kBody}};
+constexpr FieldName kIssueNames[] = {{"Number", Field::kNumber}, {"html_url", Field::kIssueHTMLURL},
+                                     {"Title", Field::kTitle},   {"State", Field::kState},
+                                     {"User", Field::kUser},     {"created_at", Field::kCreatedAt},
+                                     {"Body", Field::kBody}};
 constexpr FieldName kUserNames[] = {{"Login", Field::kLogin}, {"html_url", Field::kUserHTMLURL}};
 constexpr FieldSet kResultFields{kResultNames};
 constexpr FieldSet kIssueFields{kIssueNames};

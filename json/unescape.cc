@@ -117,9 +117,9 @@ Step writeUnicodeEscape(const char* p, const char* end, char* at) {
   if (unit < kLowSurrogateFirst && isUnicodeEscapeAt(p + 6, end)) {
     const char32_t low = codeUnitAt(p + 6);
     if (low >= kLowSurrogateFirst && low <= kSurrogateLast) {
-      return {12, encode(0x10000 + ((unit - kHighSurrogateFirst) << 10U) +
-                             (low - kLowSurrogateFirst),
-                         at)};
+      const char32_t rune =
+          0x10000 + ((unit - kHighSurrogateFirst) << 10U) + (low - kLowSurrogateFirst);
+      return {12, encode(rune, at)};
     }
   }
   return {6, encode(utf8::kReplacement, at)};
@@ -182,8 +182,8 @@ const char* unescapeWith(const char* p, const char* end, std::string& out, std::
     for (int taken = 0; taken < kRunLimit && p != end && *p != '"' &&
                         (kWellFormed ? *p == '\\' : simd::isQuoteBackslashOrNonAscii(*p));
          ++taken) {
-      const Step step = *p == '\\' ? writeEscape(p, end, at + written)
-                                   : writeNonAscii(p, end, at + written);
+      const Step step =
+          *p == '\\' ? writeEscape(p, end, at + written) : writeNonAscii(p, end, at + written);
       p += step.taken;
       written += step.written;
     }
