@@ -61,9 +61,7 @@ bool Cursor::isClosed(std::size_t container) const {
   return container < all.size() && all[container].length != kStillOpen;
 }
 
-bool Cursor::awaitValue() {
-  if (!awaitToken()) return false;
-  if (*p_ != '{' && *p_ != '[') return true;
+bool Cursor::awaitContainer() {
   while (!isClosed(container_)) {
     if (!fetch(offsetOf(p_))) return false;
   }
@@ -181,11 +179,13 @@ void Cursor::skipContainer() {
 }
 
 void Cursor::skip() {
-  if (!awaitValue()) return;
+  if (!awaitToken()) return;
   switch (*p_) {
   case '"': skipString(); break;
   case '{':
-  case '[': skipContainer(); break;
+  case '[':
+    if (awaitContainer()) skipContainer();
+    break;
   default: skipScalar(); break;
   }
 }
