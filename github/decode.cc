@@ -73,6 +73,27 @@ constexpr FieldName kIssueNames[] = {{"Number", Field::kNumber}, {"html_url", Fi
                                      {"User", Field::kUser},     {"created_at", Field::kCreatedAt},
                                      {"Body", Field::kBody}};
 constexpr FieldName kUserNames[] = {{"Login", Field::kLogin}, {"html_url", Field::kUserHTMLURL}};
+
+// Whether no two names of `fields` are equal under the case rule (for ASCII names: the same
+// letters in any case), so that a key of ASCII bytes can match one name at the most.
+template <std::size_t N>
+consteval bool distinctUnderCase(const FieldName (&fields)[N]) {
+  for (std::size_t i = 0; i < N; ++i) {
+    for (std::size_t j = i + 1; j < N; ++j) {
+      const std::string_view a = fields[i].json_name;
+      const std::string_view b = fields[j].json_name;
+      bool same = a.size() == b.size();
+      for (std::size_t k = 0; same && k < a.size(); ++k) {
+        same = base::lowerAscii(a[k]) == base::lowerAscii(b[k]);
+      }
+      if (same) return false;
+    }
+  }
+  return true;
+}
+static_assert(distinctUnderCase(kResultNames) && distinctUnderCase(kIssueNames) &&
+              distinctUnderCase(kUserNames));
+
 constexpr FieldSet kResultFields{kResultNames};
 constexpr FieldSet kIssueFields{kIssueNames};
 constexpr FieldSet kUserFields{kUserNames};
@@ -92,16 +113,12 @@ bool isAsciiText(std::string_view text) {
 }
 
 // The same as fieldNamed for a key of ASCII bytes, which can only match a name of its own
-// length: under the case rule each letter of a name matches one ASCII byte.
+// length: under the case rule each letter of a name matches one ASCII byte. Such a key matches
+// one name at the most (distinctUnderCase), which is then also any name it equals exactly.
 template <std::size_t N>
 Field asciiFieldNamed(std::string_view key, const FieldSet<N>& fields) {
   if (key.size() >= fields.by_length.size()) return Field::kNone;
-  const unsigned candidates = fields.by_length[key.size()];
-  for (unsigned c = candidates; c != 0; c &= c - 1) {
-    const FieldName& f = fields.names[static_cast<std::size_t>(__builtin_ctz(c))];
-    if (f.json_name == key) return f.field;
-  }
-  for (unsigned c = candidates; c != 0; c &= c - 1) {
+  for (unsigned c = fields.by_length[key.size()]; c != 0; c &= c - 1) {
     const FieldName& f = fields.names[static_cast<std::size_t>(__builtin_ctz(c))];
     if (base::equalFold(key, f.json_name)) return f.field;
   }
