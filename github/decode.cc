@@ -39,20 +39,23 @@ enum class Field : std::uint8_t {
   kUserHTMLURL,
 };
 
+constexpr std::size_t kNameRoom = 16;  // longer than any name
+
 struct FieldName {
-  constexpr FieldName(std::string_view name, Field filled)
-      : json_name(name), field(filled), folded_first(base::lowerAscii(name.front())) {}
+  constexpr FieldName(std::string_view name, Field filled) : json_name(name), field(filled) {
+    for (std::size_t i = 0; i < name.size(); ++i) lower.at(i) = base::lowerAscii(name[i]);
+  }
 
   std::string_view json_name;
   Field field;
-  char folded_first;  // the name's first letter in lower case, for the quick test below
+  std::array<char, kNameRoom> lower{};  // the name with its letters in lower case
 };
 
 // The fields of one record in declaration order, and for each length of name the fields whose
 // names have it (bit i for names[i]).
 template <std::size_t N>
 struct FieldSet {
-  static constexpr std::size_t kLengths = 16;  // longer than any name
+  static constexpr std::size_t kLengths = kNameRoom;
   static_assert(N <= 8);
 
   constexpr explicit FieldSet(const FieldName (&fields)[N]) : names(fields) {
@@ -80,13 +83,10 @@ template <std::size_t N>
 consteval bool distinctUnderCase(const FieldName (&fields)[N]) {
   for (std::size_t i = 0; i < N; ++i) {
     for (std::size_t j = i + 1; j < N; ++j) {
-      const std::string_view a = fields[i].json_name;
-      const std::string_view b = fields[j].json_name;
-      bool same = a.size() == b.size();
-      for (std::size_t k = 0; same && k < a.size(); ++k) {
-        same = base::lowerAscii(a[k]) == base::lowerAscii(b[k]);
+      if (fields[i].json_name.size() == fields[j].json_name.size() &&
+          fields[i].lower == fields[j].lower) {
+        return false;
       }
-      if (same) return false;
     }
   }
   return true;
@@ -112,6 +112,15 @@ bool isAsciiText(std::string_view text) {
   return (bits & kTopBits) == 0;
 }
 
+// Returns whether `key`, of ASCII bytes, equals under the case rule a name of its length whose
+// letters in lower case are `lower`: whether it is `lower` once its own letters are lower case.
+bool equalsInLowerCase(std::string_view key, const std::array<char, kNameRoom>& lower) {
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    if (base::lowerAscii(key[i]) != lower[i]) return false;
+  }
+  return true;
+}
+
 // The same as fieldNamed for a key of ASCII bytes, which can only match a name of its own
 // length: under the case rule each letter of a name matches one ASCII byte. Such a key matches
 // one name at the most (distinctUnderCase), which is then also any name it equals exactly.
@@ -120,7 +129,7 @@ Field asciiFieldNamed(std::string_view key, const FieldSet<N>& fields) {
   if (key.size() >= fields.by_length.size()) return Field::kNone;
   for (unsigned c = fields.by_length[key.size()]; c != 0; c &= c - 1) {
     const FieldName& f = fields.names[static_cast<std::size_t>(__builtin_ctz(c))];
-    if (base::equalFold(key, f.json_name)) return f.field;
+    if (equalsInLowerCase(key, f.lower)) return f.field;
   }
   return Field::kNone;
 }
@@ -140,7 +149,7 @@ Field fieldNamed(std::string_view key, const FieldSet<N>& fields) {
   for (const FieldName& f : fields.names) {
     const bool may_match = key.size() >= f.json_name.size() &&
                            key.size() <= 3 * f.json_name.size() &&
-                           (first == f.folded_first || odd_first);
+                           (first == f.lower[0] || odd_first);
     if (may_match && base::equalFold(key, f.json_name)) return f.field;
   }
   return Field::kNone;
