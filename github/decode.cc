@@ -98,17 +98,29 @@ constexpr FieldSet kResultFields{kResultNames};
 constexpr FieldSet kIssueFields{kIssueNames};
 constexpr FieldSet kUserFields{kUserNames};
 
-// Returns whether every byte of `text` is ASCII, a word at a time.
+// Returns the bytes at p as one word, for testing their top bits together.
+template <typename Word>
+Word wordAt(const char* p) {
+  Word word = 0;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// Returns whether every byte of `text` is ASCII, a word at a time: the last word of a text longer
+// than one overlaps the one before it, as the two halves of a shorter one overlap.
 bool isAsciiText(std::string_view text) {
   constexpr std::uint64_t kTopBits = 0x8080808080808080ULL;
+  const char* const p = text.data();
+  const std::size_t n = text.size();
   std::uint64_t bits = 0;
-  std::size_t at = 0;
-  for (; at + sizeof bits <= text.size(); at += sizeof bits) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text.data() + at, sizeof word);
-    bits |= word;
+  if (n >= 8) {
+    for (std::size_t at = 0; at + 8 < n; at += 8) bits |= wordAt<std::uint64_t>(p + at);
+    bits |= wordAt<std::uint64_t>(p + n - 8);
+  } else if (n >= 4) {
+    bits = wordAt<std::uint32_t>(p) | wordAt<std::uint32_t>(p + n - 4);
+  } else {
+    for (std::size_t at = 0; at < n; ++at) bits |= static_cast<unsigned char>(p[at]);
   }
-  for (; at < text.size(); ++at) bits |= static_cast<unsigned char>(text[at]);
   return (bits & kTopBits) == 0;
 }
 
