@@ -45,12 +45,14 @@ inline bool equalFold(std::string_view text, std::string_view word) {
   return at == text.size();
 }
 
+// Returns whether `byte` is the lead byte of the long s or of the Kelvin sign, the characters
+// that match an ASCII letter besides its two cases.
+constexpr bool leadsOtherFold(char byte) { return byte == '\xC5' || byte == '\xE2'; }
+
 // Returns whether a text that begins with `text_byte` may equal, under the case rule, a word that
 // begins with `word_byte`: a cheap test that rules out most texts before equalFold.
 inline bool mayBeginFold(char text_byte, char word_byte) {
-  // The lead bytes of the long s and of the Kelvin sign.
-  return lowerAscii(text_byte) == lowerAscii(word_byte) || text_byte == '\xC5' ||
-         text_byte == '\xE2';
+  return lowerAscii(text_byte) == lowerAscii(word_byte) || leadsOtherFold(text_byte);
 }
 
 }  // namespace base

@@ -98,6 +98,9 @@ constexpr Case kStoringCases[] = {
     {"names in other cases",
      R"({"ITEMS":[{"NUMBER":3,"HTML_URL":"u","Title":"t"}],"Total_Count":4})",
      "total=4 items=[{ n=3 url=u title=t }]"},
+    {"keys near the names", R"({"":1,"Itemz":[],"performed_via_github_app":{},"items":[{
+      "titles":"x","html-url":"y","numbeR":5,"USER":{"LOGIN":"l","html_urL":"h"}}]})",
+     "total=0 items=[{ n=5 login=l user_url=h }]"},
     {"field names are not keys", R"({"TotalCount":1,"items":[{"HTMLURL":"u","CreatedAt":1}]})",
      "total=0 items=[{ }]"},
     {"long s",

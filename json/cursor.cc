@@ -61,9 +61,7 @@ bool Cursor::isClosed(std::size_t container) const {
   return container < all.size() && all[container].length != kStillOpen;
 }
 
-bool Cursor::awaitValue() {
-  if (!awaitToken()) return false;
-  if (*p_ != '{' && *p_ != '[') return true;
+bool Cursor::awaitContainer() {
   while (!isClosed(container_)) {
     if (!fetch(offsetOf(p_))) return false;
   }
@@ -181,11 +179,13 @@ void Cursor::skipContainer() {
 }
 
 void Cursor::skip() {
-  if (!awaitValue()) return;
+  if (!awaitToken()) return;
   switch (*p_) {
   case '"': skipString(); break;
   case '{':
-  case '[': skipContainer(); break;
+  case '[':
+    if (awaitContainer()) skipContainer();
+    break;
   default: skipScalar(); break;
   }
 }
@@ -208,10 +208,15 @@ bool Cursor::nextMember(std::string_view& key, bool& escaped) {
   } else {
     p_ = stop + 1;
   }
+  const auto key_size = static_cast<std::size_t>(p_ - 1 - begin);
+  if (p_ < settled_ && *p_ == ':') {  // the colon right after the key, validated already
+    key = {begin, key_size};
+    ++p_;
+    return true;
+  }
   // The colon may not have been validated yet: the key is kept while more is read, and found
   // again by its offset where it moved with the rest.
   const std::size_t key_at = offsetOf(begin);
-  const auto key_size = static_cast<std::size_t>(p_ - 1 - begin);
   if (!awaitToken(key_at)) return false;
   key = {begin_ + (key_at - origin_), key_size};
   ++p_;  // the colon

@@ -70,8 +70,9 @@ class Cursor {
     return p_ < settled_ || awaitMore(keep_at);
   }
   bool awaitMore(std::size_t keep_at);
-  // The same for the whole value at the cursor: an array or object up to its closing byte.
-  bool awaitValue();
+  // Makes sure the whole array or object at the cursor, up to its closing byte, has been
+  // validated; false when it never will be.
+  bool awaitContainer();
   // Asks the reader for more, keeping the bytes from offset `keep_at` on; false when none will
   // come.
   bool fetch(std::size_t keep_at);

@@ -1,5 +1,7 @@
 #include "json/unescape.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "base/ascii.h"
@@ -55,21 +57,40 @@ std::size_t encode(char32_t rune, char* out) {
   return 4;
 }
 
+// Where the text goes on after its buffer grew; nullptr when it may not grow.
+struct Room {
+  char* data;
+  std::size_t size;
+};
+
+// Grows `buffer`, of `size` bytes, for more room within `limit`. Out of line: it runs once per
+// doubling.
+[[gnu::noinline]] Room grow(std::string& buffer, std::size_t size, std::size_t limit) {
+  const std::size_t grown = 2 * size + kRoomAhead;
+  if (grown > limit) return {nullptr, size};
+  buffer.resize(grown);
+  return {buffer.data(), grown};
+}
+
 // The text being written: a buffer that grows as needed, and the length written so far. Every
 // write is at most kRoomAhead bytes past the length, so one check per step keeps them in bounds.
+// The buffer's address and size are kept here, where the compiler can hold them in registers
+// across the writes to the buffer's bytes.
 class Output {
  public:
-  Output(std::string& buffer, std::size_t limit) : buffer_(buffer), limit_(limit) {}
+  Output(std::string& buffer, std::size_t limit)
+      : buffer_(buffer), limit_(limit), data_(buffer.data()), size_(buffer.size()) {}
 
   // Returns where the text goes on, with kRoomAhead bytes of room; nullptr when that room would
   // take the buffer beyond the limit.
   char* at() {
-    if (buffer_.size() - length_ < kRoomAhead) {
-      const std::size_t grown = 2 * buffer_.size() + kRoomAhead;
-      if (grown > limit_) return nullptr;
-      buffer_.resize(grown);
+    if (size_ - length_ < kRoomAhead) {
+      const Room room = grow(buffer_, size_, limit_);
+      if (room.data == nullptr) return nullptr;
+      data_ = room.data;
+      size_ = room.size;
     }
-    return buffer_.data() + length_;
+    return data_ + length_;
   }
   void advance(std::size_t n) { length_ += n; }
   std::size_t length() const { return length_; }
@@ -77,61 +98,66 @@ class Output {
  private:
   std::string& buffer_;
   std::size_t limit_;
+  char* data_;
+  std::size_t size_;
   std::size_t length_ = 0;
 };
 
+// One step of unescaping: the bytes of input it took and the bytes of text it wrote. Returned by
+// value, so that the counts stay in registers.
+struct Step {
+  std::size_t taken;
+  std::size_t written;
+};
+
 // Writes the character of the \\u escape at p (a pair of them for a surrogate pair) at `at`.
-std::size_t writeUnicodeEscape(const char* p, const char* end, char* at, std::size_t& written) {
+Step writeUnicodeEscape(const char* p, const char* end, char* at) {
   const char32_t unit = codeUnitAt(p);
-  if (unit < kHighSurrogateFirst || unit > kSurrogateLast) {
-    written += encode(unit, at);
-    return 6;
-  }
+  if (unit < kHighSurrogateFirst || unit > kSurrogateLast) return {6, encode(unit, at)};
   if (unit < kLowSurrogateFirst && isUnicodeEscapeAt(p + 6, end)) {
     const char32_t low = codeUnitAt(p + 6);
     if (low >= kLowSurrogateFirst && low <= kSurrogateLast) {
-      written +=
-          encode(0x10000 + ((unit - kHighSurrogateFirst) << 10U) + (low - kLowSurrogateFirst), at);
-      return 12;
+      const char32_t rune =
+          0x10000 + ((unit - kHighSurrogateFirst) << 10U) + (low - kLowSurrogateFirst);
+      return {12, encode(rune, at)};
     }
   }
-  written += encode(utf8::kReplacement, at);
-  return 6;
+  return {6, encode(utf8::kReplacement, at)};
 }
 
-// Writes the character of the escape at p (a backslash) at `at`; returns the bytes of input it
-// took and adds the bytes written to `written`.
-std::size_t writeEscape(const char* p, const char* end, char* at, std::size_t& written) {
-  char simple = p[1];  // '"', '\\' or '/' stand for themselves
-  switch (p[1]) {
-  case 'b': simple = '\b'; break;
-  case 'f': simple = '\f'; break;
-  case 'n': simple = '\n'; break;
-  case 'r': simple = '\r'; break;
-  case 't': simple = '\t'; break;
-  case 'u': return writeUnicodeEscape(p, end, at, written);
-  default: break;
+// For the byte after a backslash: the character that the escape stands for. The letters b, f,
+// n, r and t stand for control characters; any other byte stands for itself (in a validated
+// string: '"', '\\' or '/').
+constexpr std::array<char, 256> kEscapedCharacters = [] {
+  std::array<char, 256> characters{};
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    characters[i] = static_cast<char>(static_cast<unsigned char>(i));
   }
-  at[0] = simple;
-  written += 1;
-  return 2;
+  characters['b'] = '\b';
+  characters['f'] = '\f';
+  characters['n'] = '\n';
+  characters['r'] = '\r';
+  characters['t'] = '\t';
+  return characters;
+}();
+
+// Writes the character of the escape at p (a backslash) at `at`. Inline: it runs once per escape.
+[[gnu::always_inline]] inline Step writeEscape(const char* p, const char* end, char* at) {
+  if (p[1] == 'u') return writeUnicodeEscape(p, end, at);
+  at[0] = kEscapedCharacters[static_cast<unsigned char>(p[1])];
+  return {2, 1};
 }
 
-// Takes the character at p (a byte above 0x7F, already copied to `at`): a well-formed one stays,
-// a byte that begins none becomes U+FFFD. Returns the bytes of input it took and adds the bytes
-// written to `written`.
-std::size_t writeNonAscii(const char* p, const char* end, char* at, std::size_t& written) {
+// Writes the character at p (a byte above 0x7F) at `at`: a well-formed one stays, a byte that
+// begins none becomes U+FFFD.
+Step writeNonAscii(const char* p, const char* end, char* at) {
   const utf8::Step step = utf8::decode(std::string_view(p, static_cast<std::size_t>(end - p)), 0);
-  if (!step.valid) {
-    written += encode(utf8::kReplacement, at);
-    return 1;
-  }
+  if (!step.valid) return {1, encode(utf8::kReplacement, at)};
   at[0] = p[0];
   at[1] = p[1];
   if (step.size > 2) at[2] = p[2];
   if (step.size > 3) at[3] = p[3];
-  written += step.size;
-  return step.size;
+  return {step.size, step.size};
 }
 
 // Whole blocks of input are stored to the output before they are looked at; only the bytes from
@@ -156,8 +182,10 @@ const char* unescapeWith(const char* p, const char* end, std::string& out, std::
     for (int taken = 0; taken < kRunLimit && p != end && *p != '"' &&
                         (kWellFormed ? *p == '\\' : simd::isQuoteBackslashOrNonAscii(*p));
          ++taken) {
-      p += *p == '\\' ? writeEscape(p, end, at + written, written)
-                      : writeNonAscii(p, end, at + written, written);
+      const Step step =
+          *p == '\\' ? writeEscape(p, end, at + written) : writeNonAscii(p, end, at + written);
+      p += step.taken;
+      written += step.written;
     }
     text.advance(written);
     if (p == end || *p == '"') break;
