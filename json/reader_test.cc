@@ -8,6 +8,8 @@
 
 #include "base/memory_stream.h"
 #include "json/cursor.h"
+#include "json/unescape.h"
+#include "json/vector_level.h"
 
 namespace json {
 namespace {
@@ -135,6 +137,36 @@ TEST(Reader, BlanksLongerThanTheBufferBeforeTheValue) {
       EXPECT_EQ(outcome(blanks + std::string(c.json), chunk), c.want);
     }
   }
+}
+
+// A text is copied as it stands only where its bytes are well-formed UTF-8. Wherever the reads
+// end, and so wherever the index stops checking inside the string, a fault after the bytes it
+// checked, or a character cut by where it stopped, still becomes U+FFFD; at every level.
+TEST(Reader, TextsCutByReadEndsKeepTheUtf8Rule) {
+  constexpr std::string_view kCharacters[] = {"\xFF",         "\xE2\x82",         "\xC3\xA9",
+                                              "\xED\xA0\x80", "\xF0\x9F\x98\x80", "\xC3"};
+  // The index checks whole blocks of 64 bytes from the byte after the '[', as far as the first
+  // read reaches; these reads end before, at and after the ends of those blocks.
+  constexpr std::size_t kCutChunkSizes[] = {7, 64, 65, 66, 100, 128, 129, 130, 192, 193, 194, 250};
+  const VectorLevel widest = activeVectorLevel();
+  for (const VectorLevel level : runnableVectorLevels()) {
+    SCOPED_TRACE(vectorLevelName(level));
+    setVectorLevel(level);
+    for (const std::string_view character : kCharacters) {
+      for (std::size_t before = 0; before < 136; ++before) {
+        std::string raw(before, 'a');
+        raw.append(character).append(70, 'b');
+        std::string text;
+        unescapeInto(raw, text);
+        const std::string json = "[\"" + raw + "\"]";
+        const std::string want = "[\"" + text + "\",]";
+        for (const std::size_t chunk : kCutChunkSizes) {
+          ASSERT_EQ(outcome(json, chunk), want) << "chunk " << chunk << ", before " << before;
+        }
+      }
+    }
+  }
+  setVectorLevel(widest);
 }
 
 // A read failure ends the walk where it happens: the cursor stops, and finish() returns the

@@ -84,8 +84,8 @@ class StructuralIndex {
   // Returns the next token, or nullptr when the bytes the index trusts hold no more.
   const char* next() { return nextToken(block_, bits_); }
 
-  // The end of the bytes from start() on that are known to be well-formed UTF-8: every byte
-  // before it, and every byte of a sequence that a byte before it begins.
+  // The end of the bytes from start() on that are known to be well-formed UTF-8, each judged
+  // with the bytes before it. A character that begins just before it may be cut after it.
   const char* utf8End() const { return start_ + carry_.utf8_blocks * kBlockSize; }
 
   // The same with the block and its tokens not handed out yet held by the caller, where they can
