@@ -1,5 +1,6 @@
 #include "json/reader.h"
 
+#include <algorithm>
 #include <span>
 #include <utility>
 
@@ -7,7 +8,9 @@ namespace json {
 
 bool Reader::more(const char* keep) {
   if (status_ != Scanner::Status::kNeedMore) return false;
-  buffer_.drop(keep);
+  // The scanner may have left a token cut by the end of the last read to read whole.
+  const char* const resume = buffer_.bytes().data() + (scanner_.resumesAt() - buffer_.origin());
+  buffer_.drop(std::min(keep, resume));
   const std::span<char> room = buffer_.room();
   if (room.empty()) return fail(base::Error{"out of memory reading the answer"});
   base::Result<std::size_t> got = stream_.read(room);

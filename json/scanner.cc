@@ -131,15 +131,42 @@ const char* Scanner::complete(const char* closing) {
   origin_ = origin;
   const char* const end = base_ + text.size();
   const char* p = base_ + (pos_ - origin_);
+  // The bytes this call brought: a token cut by their end is read again by the next call if it is
+  // no longer than they are, so that no byte is read more than twice.
+  const std::size_t received = origin_ + text.size() - std::max(received_until_, origin_);
+  received_until_ = origin_ + text.size();
   while (p < end && status_ == Status::kNeedMore) {
     if (fast_paths_ && !stack_.empty() && isBetweenTokens(state_)) {
       p = runFast(p, end);
       if (p == end || status_ != Status::kNeedMore) break;
+      const Read read = readToken(p, end, received);
+      p = read.stop;
+      if (read.left) break;
+      continue;
     }
     p = step(p, end);
   }
   pos_ = offsetOf(p);
   return status_;
+}
+
+// The byte state machine reads the token at p, where the fast paths stopped. A token that the end
+// of the bytes cuts without a fault is left for the next call, which then reads it whole on the
+// fast paths (a long string, say, on the index, which can then vouch for its UTF-8): this call
+// stops before it, between tokens, where it started.
+Scanner::Read Scanner::readToken(const char* p, const char* end, std::size_t received) {
+  const State between = state_;
+  do {
+    p = step(p, end);
+  } while (p < end && status_ == Status::kNeedMore && !isBetweenTokens(state_));
+  const bool cut = p == end && status_ == Status::kNeedMore && !isBetweenTokens(state_);
+  // From its first byte: the white space before it may have been dropped already.
+  const char* const token = base_ + (token_begin_ - origin_);
+  if (cut && static_cast<std::size_t>(end - token) <= received) {
+    state_ = between;
+    return {token, true};
+  }
+  return {p, false};
 }
 
 const char* Scanner::step(const char* p, const char* end) {

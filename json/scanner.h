@@ -43,6 +43,9 @@ class Scanner {
   // value other than an array or object settles nothing before it is complete.
   std::size_t settled() const;
 
+  // The offset where the next call of scan() goes on; the bytes from there on are still needed.
+  std::size_t resumesAt() const { return pos_; }
+
   // Every array and object so far, in the order of their opening bytes; one still open has the
   // length kStillOpen.
   const Containers& containers() const { return containers_; }
@@ -113,6 +116,13 @@ class Scanner {
                           static_cast<std::uint32_t>(containers_.size() - index - 1)};
   }
 
+  // Reads the token at p with the byte state machine; returns where it stopped. A token cut by
+  // the end and at most `received` bytes long is left for the next call: the scan stops before it.
+  struct Read {
+    const char* stop;
+    bool left;
+  };
+  Read readToken(const char* p, const char* end, std::size_t received);
   // One step of the scan from p: consumes what the state allows, returns where it stopped.
   const char* step(const char* p, const char* end);
   const char* failAt(const char* p, std::string_view context);
@@ -140,7 +150,8 @@ class Scanner {
   const char* base_ = nullptr;  // the text of the current scan() call
   std::size_t origin_ = 0;      // the offset of its first byte
   std::size_t pos_ = 0;
-  std::size_t token_begin_ = 0;  // where the token that the byte state machine reads began
+  std::size_t received_until_ = 0;  // the offset after the last byte of the previous call
+  std::size_t token_begin_ = 0;     // where the token that the byte state machine reads began
   std::size_t value_begin_ = 0;
   std::size_t value_end_ = 0;
   State state_{};
