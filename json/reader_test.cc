@@ -148,6 +148,7 @@ TEST(Reader, TextsCutByReadEndsKeepTheUtf8Rule) {
   // The index checks whole blocks of 64 bytes from the byte after the '[', as far as the first
   // read reaches; these reads end before, at and after the ends of those blocks.
   constexpr std::size_t kCutChunkSizes[] = {7, 64, 65, 66, 100, 128, 129, 130, 192, 193, 194, 250};
+  const std::string kLongNumber(100, '7');
   const VectorLevel widest = activeVectorLevel();
   for (const VectorLevel level : runnableVectorLevels()) {
     SCOPED_TRACE(vectorLevelName(level));
@@ -158,8 +159,10 @@ TEST(Reader, TextsCutByReadEndsKeepTheUtf8Rule) {
         raw.append(character).append(70, 'b');
         std::string text;
         unescapeInto(raw, text);
-        const std::string json = "[\"" + raw + "\"]";
-        const std::string want = "[\"" + text + "\",]";
+        // A number after the string, long enough that the blocks the index checks in the read
+        // after the cut take in the closing quote.
+        const std::string json = "[\"" + raw + "\", " + kLongNumber + "]";
+        const std::string want = "[\"" + text + "\"," + kLongNumber + ",]";
         for (const std::size_t chunk : kCutChunkSizes) {
           ASSERT_EQ(outcome(json, chunk), want) << "chunk " << chunk << ", before " << before;
         }

@@ -97,6 +97,10 @@ class Scanner {
   struct FastRun;
   // The same walk from token to token over the structural index, as far as the index reaches.
   const char* runIndexed(const char* p, const char* end);
+  // Remembers where the index stopped inside the string whose opening quote is at `quote`, when
+  // it ran out of bytes there; goes on there when this call starts at that quote.
+  void rememberCutString(const char* quote);
+  bool resumeCutString(const char* p, const char* end);
   // Notes that the bytes in [begin, end) are well-formed UTF-8.
   void noteWellFormedUtf8(const char* begin, const char* end);
   static bool isBetweenTokens(State state);
@@ -169,6 +173,15 @@ class Scanner {
   // reads every byte, without the fast paths.
   bool fast_paths_ = activeVectorLevel() != VectorLevel::kNone;
   StructuralIndex index_{activeVectorLevel()};
+  // The string the index stopped inside at the end of the last call: the offsets of its opening
+  // quote and of the first block not indexed, and what the index carried there.
+  static constexpr std::size_t kNoCutString = SIZE_MAX;
+  struct CutString {
+    std::size_t quote = kNoCutString;
+    std::size_t block = 0;
+    IndexCarry carry;
+  };
+  CutString cut_string_;
   // The bytes the index found well-formed UTF-8: the last span of them, as offsets.
   std::size_t utf8_from_ = 0;
   std::size_t utf8_until_ = 0;

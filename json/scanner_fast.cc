@@ -266,7 +266,8 @@ bool Scanner::isBetweenTokens(State state) {
 // count as complexity; split into functions, the walk's state leaves the registers.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
 const char* Scanner::runIndexed(const char* p, const char* const end) {
-  index_.start(p, end);
+  // A string that the last call's index reached into but not out of: the index goes on inside it.
+  if (!resumeCutString(p, end)) index_.start(p, end);
   const char* block = nullptr;  // the index's block, and its tokens not taken yet
   std::uint64_t bits = 0;
   State state = state_;
@@ -285,7 +286,11 @@ const char* Scanner::runIndexed(const char* p, const char* const end) {
   // Passes over the string whose opening quote is at `at`, and takes the token after it.
   const auto passString = [&](State next) {
     const char* const closing = index_.nextToken(block, bits);
-    return closing != nullptr && take(closing + 1, next);
+    if (closing == nullptr) [[unlikely]] {
+      rememberCutString(at);
+      return false;
+    }
+    return take(closing + 1, next);
   };
 
   if (!take(p, state)) goto stop;
@@ -349,6 +354,24 @@ stop:
   noteWellFormedUtf8(p, index_.utf8End());
   state_ = state;
   return token;
+}
+
+// Only a string whose bytes so far the index found well-formed UTF-8 is remembered, so that the
+// span noted when the index goes on inside it holds for its first bytes too.
+[[gnu::cold, gnu::noinline]] void Scanner::rememberCutString(const char* quote) {
+  if (!index_.ranOutOfBytes() || index_.utf8End() != index_.indexedEnd()) return;
+  cut_string_ = {offsetOf(quote), offsetOf(index_.indexedEnd()), index_.carry()};
+}
+
+// Taken only where this call starts at the same opening quote, which means the scan went no
+// further than it last time (the token was left for this call), and the three bytes before the
+// block are still held, for the UTF-8 check.
+[[gnu::noinline]] bool Scanner::resumeCutString(const char* p, const char* end) {
+  const CutString cut = cut_string_;
+  cut_string_.quote = kNoCutString;
+  if (cut.quote != offsetOf(p) || cut.block < origin_ + 3) return false;
+  index_.resumeInString(p, base_ + (cut.block - origin_), end, cut.carry);
+  return true;
 }
 
 // Spans that meet make one: the index starts again where the byte paths left it.

@@ -81,6 +81,26 @@ class StructuralIndex {
     stopped_ = false;
   }
 
+  // Starts over at the opening quote of a string that an earlier index over the same text
+  // reached into but not out of: hands out the quote, then goes on at `block`, the start of the
+  // first block that index did not reach, with its carry. [quote, end) is at hand, and so are
+  // the three bytes before `block`. The UTF-8 check counts from `block`.
+  void resumeInString(const char* quote, const char* block, const char* end,
+                      const IndexCarry& carry) {
+    start(block, end);
+    carry_ = carry;
+    carry_.utf8_blocks = 0;
+    window_ = quote;  // a block of one token
+    masks_[0] = 1;
+    count_ = 1;
+  }
+
+  // Where the indexed blocks end; whether the index ended there only because the bytes at hand
+  // held no whole block more (rather than at a block it did not trust); what it carries on.
+  const char* indexedEnd() const { return next_window_; }
+  bool ranOutOfBytes() const { return !stopped_; }
+  const IndexCarry& carry() const { return carry_; }
+
   // Returns the next token, or nullptr when the bytes the index trusts hold no more.
   const char* next() { return nextToken(block_, bits_); }
 
