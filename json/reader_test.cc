@@ -161,8 +161,10 @@ TEST(Reader, TextsCutByReadEndsKeepTheUtf8Rule) {
         unescapeInto(raw, text);
         // A number after the string, long enough that the blocks the index checks in the read
         // after the cut take in the closing quote.
-        const std::string json = "[\"" + raw + "\", " + kLongNumber + "]";
-        const std::string want = "[\"" + text + "\"," + kLongNumber + ",]";
+        std::string json = "[\"";
+        json.append(raw).append("\", ").append(kLongNumber).append("]");
+        std::string want = "[\"";
+        want.append(text).append("\",").append(kLongNumber).append(",]");
         for (const std::size_t chunk : kCutChunkSizes) {
           ASSERT_EQ(outcome(json, chunk), want) << "chunk " << chunk << ", before " << before;
         }
