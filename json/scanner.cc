@@ -160,11 +160,10 @@ Scanner::Read Scanner::readToken(const char* p, const char* end, std::size_t rec
     p = step(p, end);
   } while (p < end && status_ == Status::kNeedMore && !isBetweenTokens(state_));
   const bool cut = p == end && status_ == Status::kNeedMore && !isBetweenTokens(state_);
-  // From its first byte: the white space before it may have been dropped already.
-  const char* const token = base_ + (token_begin_ - origin_);
-  if (cut && static_cast<std::size_t>(end - token) <= received) {
+  // From its first byte, which this call read: the white space before it may have been dropped.
+  if (cut && offsetOf(end) - token_begin_ <= received) {
     state_ = between;
-    return {token, true};
+    return {base_ + (token_begin_ - origin_), true};
   }
   return {p, false};
 }
