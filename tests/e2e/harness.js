@@ -199,11 +199,17 @@ function runThrough(standin, words, extraEnv = {}, options = {}) {
   return runProgram(words, {...standin.env(), ...extraEnv}, options);
 }
 
+// How a run ended, for the messages of failed assertions.
+function endOf(result) {
+  return `status ${result.status}, signal ${result.signal}, ${result.stdout.length} bytes on stdout`;
+}
+
 // Asserts that the run ended with one fatal log line and status 1; returns the line's message.
 function fatalMessage(result) {
   assert.equal(result.timedOut, false, 'the program did not finish');
   const match = /^\d{4}\/\d\d\/\d\d \d\d:\d\d:\d\d (.*)\n$/.exec(result.stderr);
-  assert.ok(match, `stderr is not one fatal log line: ${JSON.stringify(result.stderr)}`);
+  assert.ok(match,
+      `stderr is not one fatal log line: ${JSON.stringify(result.stderr)} (${endOf(result)})`);
   assert.equal(result.status, 1, `exit status; stderr: ${result.stderr}`);
   return match[1];
 }
@@ -211,8 +217,8 @@ function fatalMessage(result) {
 // Asserts that the run succeeded and wrote exactly `stdout` (a latin1 string: one char per byte).
 function assertSuccess(result, stdout) {
   assert.equal(result.timedOut, false, 'the program did not finish');
-  assert.equal(result.stderr, '');
-  assert.equal(result.status, 0);
+  assert.equal(result.stderr, '', `stderr (${endOf(result)})`);
+  assert.equal(result.status, 0, `exit status (${endOf(result)})`);
   assert.equal(result.stdout.toString('latin1'), stdout);
 }
 
