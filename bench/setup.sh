@@ -8,8 +8,8 @@ set -euo pipefail
 # shellcheck source=tools/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/common.sh"
 
-bench_packages=(libsimdjson-dev rapidjson-dev valgrind time curl openssl binutils)
-install_missing "${build_packages[@]}" "${bench_packages[@]}" >&2
+bench_packages=(libsimdjson-dev rapidjson-dev valgrind time curl binutils)
+install_missing "${build_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}" >&2
 cd "$repo_root"
 cmake --preset release >/dev/null
 cmake --build --preset release --target issue-report decode_bench decode_once make_answer \

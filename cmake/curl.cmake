@@ -13,7 +13,6 @@ set_property(CACHE ISSUE_REPORT_CURL PROPERTY STRINGS static shared)
 function(issue_report_tls_stack out target)
   file(GLOB recipe CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tools/tls-stack.d/*")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-               "${PROJECT_SOURCE_DIR}/tools/tls-stack" "${PROJECT_SOURCE_DIR}/tools/common.sh"
                "${PROJECT_SOURCE_DIR}/tools/stack.pins" ${recipe})
   execute_process(
     COMMAND "${PROJECT_SOURCE_DIR}/tools/tls-stack" ${target}
@@ -44,12 +43,13 @@ function(issue_report_static_stack prefix)
     ${ARGN})
 endfunction()
 
-# Windows: sockets, the certificate store (crypt32, an item of its own), curl's random numbers
-# (bcrypt), and advapi32 and user32 for OpenSSL's random numbers, event log and window station
-# (mingw's gcc adds these two on its own; another linker might not).
+# Windows: the system libraries that the stack needs, as tools/tls-stack.d/ lists them for its own
+# check too (crypt32 among them, each an item of its own for delay_load.cmake).
 if(WIN32)
   issue_report_tls_stack(stack_prefix windows)
-  issue_report_static_stack("${stack_prefix}" ws2_32 crypt32 bcrypt advapi32 user32)
+  file(STRINGS "${PROJECT_SOURCE_DIR}/tools/tls-stack.d/windows-system-libraries" system_libraries
+       REGEX "^[A-Za-z0-9_]+$")
+  issue_report_static_stack("${stack_prefix}" ${system_libraries})
   add_link_options(-Wl,--gc-sections)
   return()
 endif()

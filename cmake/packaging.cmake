@@ -11,6 +11,30 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "ca-certificates")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
 
+# The package's copyright file, in Debian's machine-readable format, from LICENSE: its copyright
+# line, and its text as the licence's body (Debian calls the MIT licence Expat).
+file(STRINGS "${PROJECT_SOURCE_DIR}/LICENSE" licence_lines)
+list(GET licence_lines 0 licence_title)
+if(NOT licence_title STREQUAL "MIT License")
+  message(FATAL_ERROR "LICENSE is no longer the MIT licence: update cmake/packaging.cmake")
+endif()
+list(FILTER licence_lines INCLUDE REGEX "^Copyright ")
+list(GET licence_lines 0 licence_copyright)
+string(REGEX REPLACE "^Copyright (\\(c\\) )?" "" licence_copyright "${licence_copyright}")
+file(READ "${PROJECT_SOURCE_DIR}/LICENSE" licence_text)
+string(REGEX REPLACE "^MIT License\n\n[^\n]*\n\n" "" licence_body "${licence_text}")
+string(REGEX REPLACE "\n$" "" licence_body "${licence_body}")
+string(REGEX REPLACE "\n\n" "\n.\n" licence_body "${licence_body}")
+string(REGEX REPLACE "\n" "\n " licence_body "${licence_body}")
+file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/copyright"
+  "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+  "Upstream-Name: issue-report\n\n"
+  "Files: *\n"
+  "Copyright: ${licence_copyright}\n"
+  "License: Expat\n"
+  " ${licence_body}\n")
+install(FILES "${CMAKE_CURRENT_BINARY_DIR}/copyright" DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 # The tools that write the downloads' bill of materials and zip archive (tools/sbom.js,
 # tools/write-zip.js).
 if(ISSUE_REPORT_TESTS)

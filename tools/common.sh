@@ -4,42 +4,25 @@
 
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
 
-# What every preset's configure and build needs: Ninja, GoogleTest and GoogleMock for the tests,
-# Google Benchmark for bench/, pkg-config, and libcurl for the HTTPS client.
-build_packages=(ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev zlib1g-dev)
-# What running the tests needs besides: the stand-in service makes its certificates with openssl.
-test_packages=(openssl)
+# What building the program needs: Ninja, pkg-config, and libcurl and zlib for the HTTPS client.
+build_packages=(ninja-build pkg-config libcurl4-openssl-dev zlib1g-dev)
+# What building and running the tests and benchmarks needs besides: GoogleTest and GoogleMock,
+# Google Benchmark, and openssl, with which the stand-in service makes its certificates.
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev openssl)
+# The Windows build (tools/windows, tools/package): the mingw-w64 cross compiler (posix threads)
+# with its binutils, zlib built for it, GoogleTest's sources, wine to run the programs, and the
+# stand-in's openssl for the tests under wine.
+windows_packages=(ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  libz-mingw-w64-dev googletest wine wine64 openssl)
+# What tools/stack-update needs: dpkg-parsechangelog (dpkg-dev), xz for the Debian tarballs, and
+# curl to ask the mirror for the sizes of the files.
+stack_update_packages=(dpkg-dev xz-utils curl)
 # What tools/tls-stack needs to build the static TLS stack from Debian's source packages: dpkg-source
-# (dpkg-dev), a C compiler, make and perl for OpenSSL's Configure, CMake for nghttp2; for Windows
-# also the mingw-w64 cross compiler (posix threads) and wine to run the check.
-tls_stack_packages=(dpkg-dev gcc make perl cmake pkg-config)
+# (dpkg-dev), a C compiler, make and perl for OpenSSL's Configure, CMake for nghttp2, curl to ask
+# the mirror for the sizes of the files; for Windows also the mingw-w64 cross compiler (posix
+# threads) and wine to run the check.
+tls_stack_packages=(dpkg-dev gcc make perl cmake pkg-config curl xz-utils)
 tls_stack_windows_packages=(g++-mingw-w64-x86-64-posix wine wine64)
-
-# The libcurl features that both the Linux and the Windows build have: HTTP and HTTPS over OpenSSL
-# with nghttp2 and zlib, HTTP and SOCKS proxies, IPv6, the threaded resolver; nothing that reads
-# files or the environment on its own beyond the CA store. OpenSSL's configuration file is not read
-# either: it holds no TLS settings on Debian, and reading it was 4% of a run's instructions.
-curl_feature_options=(
-  --disable-shared --enable-static
-  --disable-dependency-tracking --disable-silent-rules
-  --without-ca-fallback
-  --enable-http --enable-proxy --enable-ipv6 --enable-threaded-resolver --enable-socketpair
-  --enable-http-auth --enable-verbose --enable-symbol-hiding --disable-versioned-symbols
-  --disable-ftp --disable-file --disable-ldap --disable-ldaps --disable-rtsp --disable-dict
-  --disable-telnet --disable-tftp --disable-pop3 --disable-imap --disable-smb --disable-smtp
-  --disable-gopher --disable-mqtt --disable-websockets
-  --disable-cookies --disable-alt-svc --disable-hsts --disable-netrc --disable-doh
-  --disable-mime --disable-dateparse --disable-digest-auth --disable-kerberos-auth
-  --disable-negotiate-auth --disable-aws --disable-ntlm --disable-ipfs
-  --disable-tls-srp --disable-unix-sockets --disable-get-easy-options --disable-headers-api
-  --disable-progress-meter --disable-dnsshuffle --disable-manual --disable-libcurl-option
-  --disable-sspi --disable-ares --disable-ech --disable-debug --disable-curldebug
-  --disable-openssl-auto-load-config
-  --without-brotli --without-zstd --without-libpsl --without-libidn2 --without-librtmp
-  --without-libssh2 --without-libssh --without-wolfssh --without-libgsasl --without-gssapi
-  --without-ngtcp2 --without-nghttp3 --without-quiche --without-msh3
-  --without-zsh-functions-dir --without-fish-functions-dir
-)
 
 # Installs those of the given Debian packages that are not installed yet. Does nothing (and says so)
 # on a machine without dpkg, where the packages are the developer's own business.
@@ -82,31 +65,4 @@ run_logged() {
     tail -n 30 "$log" >&2
     return "$status"
   fi
-}
-
-# The deb-src lines: every URI and suite of the machine's deb entries, "main" only.
-write_deb_src_list() {
-  local file line uris=() suites=()
-  for file in /etc/apt/sources.list.d/*.sources; do
-    [[ -f $file ]] || continue
-    while IFS= read -r line; do
-      case $line in
-      URIs:*) read -ra uris <<<"${line#URIs:}" ;;
-      Suites:*) read -ra suites <<<"${line#Suites:}" ;;
-      "")
-        print_deb_src_lines
-        uris=() suites=()
-        ;;
-      esac
-    done < <(cat "$file" && echo)
-  done
-  if [[ -f /etc/apt/sources.list ]]; then
-    awk '$1 == "deb" { $1 = "deb-src"; print }' /etc/apt/sources.list
-  fi
-}
-print_deb_src_lines() {
-  local uri suite
-  for uri in "${uris[@]}"; do
-    for suite in "${suites[@]}"; do echo "deb-src $uri $suite main"; done
-  done
 }

@@ -8,7 +8,8 @@
 // from SOURCE_DATE_EPOCH (the commit's), so that the same commit gives the same document.
 //   SOURCE_DATE_EPOCH=SECONDS node tools/sbom.js --pins=tools/stack.pins --name=DOWNLOAD
 //       --program=issue-report --version=0.1.0 --file=PATH/issue-report[.exe] [--commit=SHA]
-//       [--runtime=FILE]
+//       [--runtime=FILE] [--licence=LICENSE]
+// --licence names the program's own licence text, whose title gives its SPDX identifier.
 
 const crypto = require('node:crypto');
 const fs = require('node:fs');
@@ -116,7 +117,23 @@ function runtimePackage(library) {
   };
 }
 
+// The SPDX identifiers of the licence texts that the program may carry, by their title line.
+const kLicenceTitles = new Map([['MIT License', 'MIT']]);
+
+// Reads the program's licence file: its SPDX identifier, from its title line, and its copyright
+// lines. Throws for a text whose title is not known.
+function readLicence(file) {
+  const lines = fs.readFileSync(file, 'utf8').split('\n').map((line) => line.trim());
+  const title = lines.find((line) => line !== '');
+  const id = kLicenceTitles.get(title);
+  if (!id) throw new Error(`${file}: not a licence text known here (title "${title}")`);
+  const copyright = lines.filter((line) => line.startsWith('Copyright '));
+  if (copyright.length === 0) throw new Error(`${file}: no copyright line`);
+  return {id, copyright: copyright.join('\n')};
+}
+
 function programPackage(options) {
+  const licence = options.licence ? readLicence(options.licence) : null;
   const digest = crypto.createHash('sha256').update(fs.readFileSync(options.file)).digest('hex');
   return {
     SPDXID: spdxId('Package', options.program),
@@ -126,9 +143,9 @@ function programPackage(options) {
     ...(options.commit ? {sourceInfo: `built from commit ${options.commit}`} : {}),
     filesAnalyzed: false,
     checksums: [{algorithm: 'SHA256', checksumValue: digest}],
-    licenseConcluded: 'NOASSERTION',
-    licenseDeclared: 'NOASSERTION',
-    copyrightText: 'NOASSERTION',
+    licenseConcluded: licence ? licence.id : 'NOASSERTION',
+    licenseDeclared: licence ? licence.id : 'NOASSERTION',
+    copyrightText: licence ? licence.copyright : 'NOASSERTION',
     primaryPackagePurpose: 'APPLICATION',
   };
 }
@@ -164,7 +181,7 @@ function billOfMaterials(options, pins, seconds, runtime = []) {
 function parseOptions(args) {
   const options = {};
   for (const arg of args) {
-    const match = /^--(pins|name|program|version|file|commit|runtime)=(.+)$/.exec(arg);
+    const match = /^--(pins|name|program|version|file|commit|runtime|licence)=(.+)$/.exec(arg);
     if (!match) throw new Error(`unknown argument: ${arg}`);
     options[match[1]] = match[2];
   }
@@ -190,4 +207,4 @@ if (require.main === module) {
   }
 }
 
-module.exports = {readPins, readRuntime, billOfMaterials};
+module.exports = {readPins, readRuntime, readLicence, billOfMaterials};

@@ -14,6 +14,7 @@ const {after, before, test} = require('node:test');
 const kRepoRoot = path.resolve(__dirname, '..', '..');
 const kScript = path.join(kRepoRoot, 'tools', 'sbom.js');
 const kPins = path.join(kRepoRoot, 'tools', 'stack.pins');
+const kLicence = path.join(kRepoRoot, 'LICENSE');
 const kEpoch = 1765846800;  // 2025-12-16T01:00:00Z
 
 let dir = null;
@@ -82,9 +83,12 @@ test('the document has the fields that SPDX 2.3 requires, and its links hold', (
 });
 
 test('the program and each pinned library, with its versions, licence and source', () => {
-  const doc = JSON.parse(runSbom(kPins).stdout);
+  const doc = JSON.parse(runSbom(kPins, String(kEpoch), [`--licence=${kLicence}`]).stdout);
   const [programPackage, ...libraries] = doc.packages;
   assert.equal(programPackage.versionInfo, '0.1.0');
+  assert.equal(programPackage.licenseDeclared, 'MIT');
+  assert.equal(programPackage.licenseConcluded, 'MIT');
+  assert.equal(programPackage.copyrightText, 'Copyright (c) 2026 the issue-report authors');
   assert.deepEqual(programPackage.checksums, [{algorithm: 'SHA256', checksumValue:
     crypto.createHash('sha256').update(fs.readFileSync(program)).digest('hex')}]);
 
@@ -163,6 +167,11 @@ test('faulty inputs fail with a message that names them', () => {
   const runtimeRun = runSbom(kPins, String(kEpoch), [`--runtime=${shortRuntime}`]);
   assert.equal(runtimeRun.status, 1);
   assert.match(runtimeRun.stderr, /short\.runtime:2: want 7 fields or more .*found 5/);
+  const otherLicence = path.join(dir, 'COPYING');
+  fs.writeFileSync(otherLicence, 'Some Licence\n\nCopyright (c) somebody\n');
+  const licenceRun = runSbom(kPins, String(kEpoch), [`--licence=${otherLicence}`]);
+  assert.equal(licenceRun.status, 1);
+  assert.match(licenceRun.stderr, /COPYING: not a licence text known here \(title "Some Licence"\)/);
   const noTime = runSbom(kPins, '');
   assert.equal(noTime.status, 1);
   assert.match(noTime.stderr, /SOURCE_DATE_EPOCH/);
