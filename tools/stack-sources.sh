@@ -152,3 +152,16 @@ served_whole() {
   done < <(source_files "$1" "$2")
   ((count > 0))
 }
+
+# The CVE names of the entries of a Debian changelog for revisions after PINNED, one a line, in
+# order. The pin's own entry, and those before it, are left out, also when the changelog skips the
+# pin's version.
+changelog_cves() {
+  local changelog=$1 pinned=$2 version line
+  awk '
+    /^[^ \t]/ { if (match($0, /\(([^)]*)\)/)) version = substr($0, RSTART + 1, RLENGTH - 2) }
+    version != "" { print version, $0 }
+  ' "$changelog" | while read -r version line; do
+    if dpkg --compare-versions "$version" gt "$pinned"; then echo "$line"; fi
+  done | { grep -oE 'CVE-[0-9]{4}-[0-9]{4,}' || true; } | sort -u -V
+}
