@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "net/chunked_decoder.h"
 #include "net/connect_deadlines.h"
 #include "net/failure_cause.h"
 #include "net/header_text.h"
@@ -68,21 +69,49 @@ std::string requestTarget(const Hop& hop) {
 }
 
 TransferEnd::Kind kindOf(CURLcode code) {
+  using Kind = TransferEnd::Kind;
   switch (code) {
-  case CURLE_OK: return TransferEnd::Kind::kNoError;
+  case CURLE_OK: return Kind::kNoError;
   case CURLE_GOT_NOTHING:
   case CURLE_PARTIAL_FILE:
-  case CURLE_HTTP2:  // curl 8 ends a stream whose head HTTP/2 refused with the whole connection
-  case CURLE_HTTP2_STREAM: return TransferEnd::Kind::kCutShort;
-  case CURLE_OUT_OF_MEMORY: return TransferEnd::Kind::kOutOfMemory;
+  case CURLE_HTTP2:  // the HTTP/2 connection failed: a GOAWAY, or a frame that broke its rules
+  case CURLE_RECV_ERROR:
+  case CURLE_SEND_ERROR: return Kind::kCutShort;
+  case CURLE_HTTP2_STREAM: return Kind::kStreamReset;
+  case CURLE_UNSUPPORTED_PROTOCOL: return Kind::kBadStatusLine;  // once a request is sent
+  case CURLE_WEIRD_SERVER_REPLY: return Kind::kBadHead;
+  case CURLE_BAD_CONTENT_ENCODING: return Kind::kBadTransferEncoding;  // we decode no other
+  case CURLE_OUT_OF_MEMORY: return Kind::kOutOfMemory;
 #if LIBCURL_VERSION_NUM >= 0x080600
-  case CURLE_TOO_LARGE: return TransferEnd::Kind::kOutOfMemory;  // curl 8's word for a long head
+  case CURLE_TOO_LARGE: return Kind::kOutOfMemory;  // curl 8's word for a long head
 #endif
-  case CURLE_COULDNT_CONNECT: return TransferEnd::Kind::kNoConnection;
-  case CURLE_SSL_CONNECT_ERROR: return TransferEnd::Kind::kHandshake;
-  case CURLE_PEER_FAILED_VERIFICATION: return TransferEnd::Kind::kCertificate;
-  default: return TransferEnd::Kind::kOther;
+  case CURLE_COULDNT_RESOLVE_HOST: return Kind::kNameLookup;
+  case CURLE_COULDNT_RESOLVE_PROXY: return Kind::kProxyLookup;
+  case CURLE_PROXY: return Kind::kProxyRefused;
+  case CURLE_COULDNT_CONNECT: return Kind::kNoConnection;
+  case CURLE_SSL_CONNECT_ERROR: return Kind::kHandshake;
+  case CURLE_PEER_FAILED_VERIFICATION: return Kind::kCertificate;
+  case CURLE_OPERATION_TIMEDOUT: return Kind::kTimedOut;
+  default: return Kind::kOther;
   }
+}
+
+// Returns the HTTP/2 error code of a reset stream. curl has no call that gives it: it is the
+// number that curl 7.88 and 8 alike put last in their words for the reset ("... (err 8)"), read
+// as a number and nothing more.
+std::optional<std::uint32_t> http2ErrorOf(std::string_view text) {
+  constexpr std::string_view kMarker = "(err ";
+  const std::size_t at = text.rfind(kMarker);
+  if (at == std::string_view::npos || !text.ends_with(")")) return std::nullopt;
+  const std::string_view digits = text.substr(at + kMarker.size(),
+                                              text.size() - 1 - at - kMarker.size());
+  if (digits.empty() || digits.size() > 9) return std::nullopt;
+  std::uint32_t value = 0;
+  for (const char c : digits) {
+    if (!base::isDigit(c)) return std::nullopt;
+    value = value * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  return value;
 }
 
 // curl's handles, shared by the transport and the exchange on them: a body that outlives the
@@ -130,7 +159,8 @@ class Exchange {
   const ResponseHead& head() const { return head_; }
 
   base::Result<std::size_t> read(std::span<char> into) {
-    driveUntil([this] { return pending_offset_ < pending_.size(); });
+    // A chunked body ends with its last chunk, whether or not curl sees that it has.
+    driveUntil([this] { return pending_offset_ < pending_.size() || chunks_.ended(); });
     if (pending_offset_ < pending_.size()) {
       const std::size_t n = std::min(into.size(), pending_.size() - pending_offset_);
       std::memcpy(into.data(), pending_.data() + pending_offset_, n);
@@ -141,7 +171,8 @@ class Exchange {
       }
       return n;
     }
-    if (result_ != CURLE_OK) return failure(nullptr);
+    if (chunks_.ended()) return std::size_t{0};
+    if (result_ != CURLE_OK || head_.chunked()) return failure(nullptr);
     return std::size_t{0};
   }
 
@@ -159,12 +190,15 @@ class Exchange {
     error_text_[0] = '\0';
     // curl connects to the origin; the target goes out byte for byte as the URL's rules made it.
     location_ = hop.url.origin + "/";
+    host_ = hop.url.host;
     target_ = requestTarget(hop);
     curl_easy_setopt(easy_, CURLOPT_URL, location_.c_str());
     curl_easy_setopt(easy_, CURLOPT_REQUEST_TARGET, target_.c_str());
     setHeaderFields(hop);
     curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "https,http");
     curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+    // The body comes as sent, its chunk framing undone by our own rules (chunked_decoder.h).
+    curl_easy_setopt(easy_, CURLOPT_HTTP_TRANSFER_DECODING, 0L);
     curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
     curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
@@ -312,12 +346,33 @@ class Exchange {
   base::Error failure(const char* cause) const {
     TransferEnd end;
     end.kind = kindOf(result_);
+    end.stage = stage();
+    end.code = static_cast<int>(result_);
     end.own_cause = own_cause_;
     if (cause != nullptr) end.own_cause = cause;
-    end.head_complete = head_.complete();
+    long version = 0;
+    curl_easy_getinfo(easy_, CURLINFO_HTTP_VERSION, &version);
+    end.http1 = version == CURL_HTTP_VERSION_1_0 || version == CURL_HTTP_VERSION_1_1;
+    if (result_ == CURLE_HTTP2_STREAM) end.http2_error = http2ErrorOf(error_text_);
+    end.declared_length = head_.declaredLength();
+    end.received = received_;
+    end.chunks_unended = head_.chunked() && !chunks_.ended();
+    long proxy_status = 0;
+    curl_easy_getinfo(easy_, CURLINFO_HTTP_CONNECTCODE, &proxy_status);
+    if (proxy_status >= 300) {
+      end.kind = TransferEnd::Kind::kProxyRefused;
+      end.proxy_status = static_cast<int>(proxy_status);
+    }
+    end.host = host_;
     end.detail = error_text_;
-    end.summary = curl_easy_strerror(result_);
     return base::Error{failureCause(end)};
+  }
+
+  TransferEnd::Stage stage() const {
+    if (head_.complete()) return TransferEnd::Stage::kBody;
+    curl_off_t sent = 0;  // microseconds until the request could be sent
+    curl_easy_getinfo(easy_, CURLINFO_PRETRANSFER_TIME_T, &sent);
+    return sent > 0 ? TransferEnd::Stage::kHead : TransferEnd::Stage::kConnecting;
   }
 
   // curl's callbacks run inside C code, which an exception must not cross: running out of
@@ -340,7 +395,7 @@ class Exchange {
   static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self) {
     auto* exchange = static_cast<Exchange*>(self);
     try {
-      exchange->pending_.append(data, size * count);
+      if (!exchange->takeBody({data, size * count})) return 0;
     } catch (const std::bad_alloc&) {
       exchange->own_cause_ = kOutOfMemory;
       return 0;
@@ -348,11 +403,27 @@ class Exchange {
     return size * count;
   }
 
+  // Takes body bytes as they came; returns false when their chunk framing is broken.
+  bool takeBody(std::string_view bytes) {
+    const std::size_t before = pending_.size();
+    if (!head_.chunked()) {
+      pending_.append(bytes);
+    } else if (!chunks_.take(bytes, pending_)) {
+      own_cause_ = chunks_.fault();
+      return false;
+    }
+    received_ += pending_.size() - before;
+    return true;
+  }
+
   std::shared_ptr<CurlHandles> handles_;
   CURLM* multi_;
   CURL* easy_;
   std::string location_, target_, referer_, curl_proxy_;  // curl keeps pointers to these
+  std::string host_;
   ResponseHead head_;
+  ChunkedDecoder chunks_;
+  std::uint64_t received_ = 0;             // body bytes, chunk framing aside
   std::optional<ConnectDeadlines> deadlines_;
   std::vector<NativeSocket> sockets_;      // opened for this request; curl closes them
   char error_text_[CURL_ERROR_SIZE] = {};  // curl's words for a failure

@@ -6,6 +6,7 @@ namespace net {
 namespace {
 
 using Kind = TransferEnd::Kind;
+using Stage = TransferEnd::Stage;
 
 struct CauseCase {
   std::string_view name;
@@ -14,40 +15,114 @@ struct CauseCase {
 };
 
 constexpr std::string_view kHeadCut = "the response ended before its head was complete";
+constexpr std::string_view kHeadTooLarge =
+    "the response head is larger than 100 KiB, or memory ran out";
 
 TEST(FailureCause, Table) {
   const CauseCase cases[] = {
       {"our own cause first",
-       {Kind::kCutShort, "TLS handshake timed out after 10 seconds", false, "detail", "summary"},
+       {.kind = Kind::kCutShort, .own_cause = "TLS handshake timed out after 10 seconds",
+        .detail = "detail"},
        "TLS handshake timed out after 10 seconds"},
-      {"cut before the head, over the transport's words",
-       {Kind::kCutShort, "", false, "Empty reply from server", "summary"},
-       kHeadCut},
-      {"cut after the head: the transport's words",
-       {Kind::kCutShort, "", true, "transfer closed with 12 bytes remaining", "summary"},
-       "transfer closed with 12 bytes remaining"},
-      {"the detail over the summary",
-       {Kind::kOther, "", false, "Could not resolve host: x.example", "Couldn't resolve host name"},
-       "Could not resolve host: x.example"},
-      {"the summary without a detail",
-       {Kind::kOther, "", true, "", "Failure when receiving data"},
-       "Failure when receiving data"},
-      {"out of room for the head",
-       {Kind::kOutOfMemory, "", false, "", "Out of memory"},
-       "the response head is larger than 100 KiB, or memory ran out"},
-      {"out of room for the head, in the transport's words",
-       {Kind::kOutOfMemory, "", false, "Too large response headers", "summary"},
-       "the response head is larger than 100 KiB, or memory ran out"},
-      {"out of memory after the head",
-       {Kind::kOutOfMemory, "", true, "", "Out of memory"},
-       "Out of memory"},
-      {"nothing wrong, yet no head",
-       {Kind::kNoError, "", false, "", ""},
-       "the server sent no response"},
+      // Before the head is whole.
+      {"cut before the head", {.kind = Kind::kCutShort, .stage = Stage::kHead}, kHeadCut},
+      {"nothing wrong, yet no head", {.kind = Kind::kNoError, .stage = Stage::kHead}, kHeadCut},
+      {"a stream reset before the head",
+       {.kind = Kind::kStreamReset, .stage = Stage::kHead, .http2_error = 1}, kHeadCut},
+      {"a refused status line", {.kind = Kind::kBadStatusLine, .stage = Stage::kHead},
+       "the response's status line is malformed"},
+      {"a refused Transfer-Encoding", {.kind = Kind::kBadTransferEncoding, .stage = Stage::kHead},
+       "the response's Transfer-Encoding is other than chunked"},
+      {"http/1.1, a refused header line",
+       {.kind = Kind::kBadHead, .stage = Stage::kHead, .http1 = true},
+       "the response head has a line that is not a header field"},
+      {"h2, a refused head", {.kind = Kind::kBadHead, .stage = Stage::kHead}, kHeadCut},
+      {"out of room for the head", {.kind = Kind::kOutOfMemory, .stage = Stage::kHead},
+       kHeadTooLarge},
+      {"another code before the head", {.kind = Kind::kOther, .stage = Stage::kHead, .code = 99},
+       "the request failed while waiting for the response head (error 99)"},
+      // Once the head is whole.
+      {"cut short of the length",
+       {.kind = Kind::kCutShort, .stage = Stage::kBody, .declared_length = 100, .received = 6},
+       "the response ended 94 bytes short of its Content-Length of 100"},
+      {"cut with nothing of a long body",
+       {.kind = Kind::kCutShort, .stage = Stage::kBody, .declared_length = 2147483648},
+       "the response ended 2147483648 bytes short of its Content-Length of 2147483648"},
+      {"cut with the whole length come",
+       {.kind = Kind::kCutShort, .stage = Stage::kBody, .declared_length = 100, .received = 100},
+       "the response ended before the end of its body"},
+      {"cut before the last chunk",
+       {.kind = Kind::kCutShort, .stage = Stage::kBody, .received = 60, .chunks_unended = true},
+       "the response ended before its last chunk"},
+      {"nothing wrong, yet no last chunk",
+       {.kind = Kind::kNoError, .stage = Stage::kBody, .chunks_unended = true},
+       "the response ended before its last chunk"},
+      {"cut without a length", {.kind = Kind::kCutShort, .stage = Stage::kBody, .received = 60},
+       "the response ended before the end of its body"},
+      {"a stream reset short of the length",
+       {.kind = Kind::kStreamReset, .stage = Stage::kBody, .http2_error = 8,
+        .declared_length = 285, .received = 60},
+       "the HTTP/2 stream was reset with CANCEL, 225 bytes short of the response's "
+       "Content-Length of 285"},
+      {"a stream reset without a length",
+       {.kind = Kind::kStreamReset, .stage = Stage::kBody, .http2_error = 1, .received = 60},
+       "the HTTP/2 stream was reset with PROTOCOL_ERROR"},
+      {"a stream reset with a code that has no name",
+       {.kind = Kind::kStreamReset, .stage = Stage::kBody, .http2_error = 0x1f},
+       "the HTTP/2 stream was reset with error code 31"},
+      {"a stream reset, its code untold",
+       {.kind = Kind::kStreamReset, .stage = Stage::kBody, .declared_length = 100,
+        .received = 100},
+       "the HTTP/2 stream was reset"},
+      {"out of memory in the body", {.kind = Kind::kOutOfMemory, .stage = Stage::kBody},
+       "out of memory"},
+      {"another code in the body", {.kind = Kind::kOther, .stage = Stage::kBody, .code = 61},
+       "the request failed while receiving the response body (error 61)"},
+      // At any stage.
+      {"another code while connecting", {.kind = Kind::kBadStatusLine, .code = 1},
+       "the request failed while connecting (error 1)"},
+      {"a name that does not resolve", {.kind = Kind::kNameLookup, .host = "x.example"},
+       "could not resolve the host name x.example"},
+      {"a proxy name that does not resolve", {.kind = Kind::kProxyLookup},
+       "could not resolve the proxy's host name"},
+      {"a proxy that refuses the tunnel", {.kind = Kind::kProxyRefused, .proxy_status = 403},
+       "the proxy refused the tunnel with status 403"},
+      {"a proxy that fails otherwise", {.kind = Kind::kProxyRefused},
+       "the connection through the proxy failed"},
+      {"the transport's own time limit", {.kind = Kind::kTimedOut, .stage = Stage::kHead},
+       "the request timed out"},
   };
   for (const CauseCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(failureCause(c.end), c.want);
+  }
+}
+
+TEST(FailureCause, Http2ErrorNames) {
+  EXPECT_EQ(http2ErrorName(0), "NO_ERROR");
+  EXPECT_EQ(http2ErrorName(6), "FRAME_SIZE_ERROR");
+  EXPECT_EQ(http2ErrorName(13), "HTTP_1_1_REQUIRED");
+  EXPECT_EQ(http2ErrorName(14), "error code 14");
+}
+
+// Whatever the transport's words hold, and at whatever stage, no cause passes on the name of a
+// library, its version or its internals.
+TEST(FailureCause, NoLibraryWordsAtAnyKindOrStage) {
+  constexpr std::string_view kTheirs =
+      "OpenSSL SSL_read: OpenSSL/3.5.7: error:0A000126:SSL routines::[HTTP2] [1] "
+      "nghttp2_session_mem_recv() in libcurl";
+  constexpr std::string_view kMarkers[] = {"OpenSSL", "nghttp2", "[HTTP2]", "curl", "()"};
+  for (int kind = 0; kind <= static_cast<int>(Kind::kOther); ++kind) {
+    for (int stage = 0; stage <= static_cast<int>(Stage::kBody); ++stage) {
+      TransferEnd end{.kind = static_cast<Kind>(kind), .stage = static_cast<Stage>(stage)};
+      end.detail = kTheirs;
+      const std::string cause = failureCause(end);
+      SCOPED_TRACE(cause);
+      EXPECT_FALSE(cause.empty());
+      for (const std::string_view marker : kMarkers) {
+        EXPECT_EQ(cause.find(marker), std::string::npos) << marker;
+      }
+    }
   }
 }
 
@@ -101,12 +176,15 @@ TEST(FailureCause, SameWhateverTheTransportsWords) {
        "the server's certificate is not trusted: certificate has expired"},
       {"a certificate refused in other words", Kind::kCertificate,
        "SSL certificate verification failed", "SSL certificate verification failed",
-       "SSL certificate verification failed"},
+       "the server's certificate is not trusted"},
+      {"a handshake failure in words of no known form", Kind::kHandshake,
+       "OpenSSL/3.0.19: SSL_read failed", "TLS connect error: OpenSSL/3.5.7 gave up",
+       "TLS handshake failed"},
   };
   for (const WordingCase& c : kCases) {
     SCOPED_TRACE(c.name);
     for (const std::string_view detail : {c.older, c.newer}) {
-      EXPECT_EQ(failureCause({c.kind, "", false, detail, "summary"}), c.want) << detail;
+      EXPECT_EQ(failureCause({.kind = c.kind, .detail = detail}), c.want) << detail;
     }
   }
 }

@@ -15,9 +15,12 @@ inline bool equalsIgnoringCase(std::string_view a, std::string_view b) {
                     [](char x, char y) { return base::lowerAscii(x) == base::lowerAscii(y); });
 }
 
+// Returns whether `c` is a blank: a space or a horizontal tab.
+constexpr bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
 inline std::string_view trimBlanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
   return text;
 }
 

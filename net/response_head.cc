@@ -1,5 +1,6 @@
 #include "net/response_head.h"
 
+#include "base/ascii.h"
 #include "net/header_text.h"
 #include "net/status_text.h"
 
@@ -12,31 +13,59 @@ std::optional<std::string_view> fieldValue(std::string_view line, std::string_vi
   return trimBlanks(line.substr(name.size()));
 }
 
-// Returns the three-digit code of a status line ("HTTP/1.1 404 Not Found", "HTTP/2 200"), or 0.
-// The transport has already refused a line it cannot read; what follows the digits is the
-// reason phrase's affair.
+constexpr std::size_t kCodeDigits = 3;
+
+// Returns the code of a status line ("HTTP/1.1 404 Not Found", "HTTP/2 200"), or 0 when it has
+// none: three digits, the first not 0, then a blank or the end of the line. Our own rule, so
+// that "2000", "+20" or "200OK" fail alike whatever the transport lets through.
 int statusCodeOf(std::string_view status_line) {
   const std::string text = statusTextOfLine(status_line);
-  if (text.size() < 3) return 0;
+  if (text.size() < kCodeDigits || (text.size() > kCodeDigits && !isBlank(text[kCodeDigits]))) {
+    return 0;
+  }
   int code = 0;
-  for (const char c : text.substr(0, 3)) {
-    if (c < '0' || c > '9') return 0;
+  for (const char c : std::string_view(text).substr(0, kCodeDigits)) {
+    if (!base::isDigit(c)) return 0;
     code = code * 10 + (c - '0');
   }
-  return code;
+  return code < 100 ? 0 : code;
+}
+
+// Returns whether a Transfer-Encoding list names chunked alone: empty elements aside, one
+// element, in any letter case.
+bool namesChunkedAlone(std::string_view list) {
+  int elements = 0;
+  bool chunked = false;
+  for (;;) {
+    const std::size_t comma = list.find(',');
+    const std::string_view element = trimBlanks(list.substr(0, comma));
+    if (!element.empty()) {
+      ++elements;
+      chunked = equalsIgnoringCase(element, "chunked");
+    }
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return elements == 1 && chunked;
 }
 
 }  // namespace
 
 bool ResponseHead::take(std::string_view line) {
   if (line.starts_with("HTTP/")) {
-    beginHead(line);
-  } else if (line.empty()) {
+    return beginHead(line);
+  }
+  if (line.empty()) {
     return endHead();
   } else {
     takeField(line);
   }
   return true;
+}
+
+std::optional<std::uint64_t> ResponseHead::declaredLength() const {
+  if (chunked_) return std::nullopt;
+  return content_length_.length();
 }
 
 std::string ResponseHead::statusText() const {
@@ -45,13 +74,17 @@ std::string ResponseHead::statusText() const {
 }
 
 // Each head, an informational one or the final one, starts afresh.
-void ResponseHead::beginHead(std::string_view status_line) {
+bool ResponseHead::beginHead(std::string_view status_line) {
   status_line_ = status_line;
   status_ = statusCodeOf(status_line);
   location_.clear();
   gzip_ = false;
   content_length_ = ContentLength();
+  transfer_encoding_.reset();
+  chunked_ = false;
   complete_ = false;
+  if (status_ == 0) fault_ = kBadStatusLine;
+  return fault_ == nullptr;
 }
 
 void ResponseHead::takeField(std::string_view line) {
@@ -61,14 +94,26 @@ void ResponseHead::takeField(std::string_view line) {
     location_ = *location;
   } else if (const auto encoding = fieldValue(line, "content-encoding:")) {
     gzip_ = equalsIgnoringCase(*encoding, "gzip");
+  } else if (const auto coding = fieldValue(line, "transfer-encoding:")) {
+    transfer_encoding_ = transfer_encoding_ ? *transfer_encoding_ + "," + std::string(*coding)
+                                            : std::string(*coding);
   }
+}
+
+// Returns false when the fields name a transfer coding besides chunked.
+bool ResponseHead::takeTransferEncoding() {
+  if (!transfer_encoding_) return true;
+  chunked_ = namesChunkedAlone(*transfer_encoding_);
+  return chunked_;
 }
 
 // An informational head is followed by another; the final one ends here, and a body whose
 // length is in doubt is not read at all, rather than read by a guess at its framing.
 bool ResponseHead::endHead() {
   if (status_ >= 100 && status_ < 200) return true;
-  if (fault() != nullptr) return false;
+  if (!takeTransferEncoding()) fault_ = kBadTransferEncoding;
+  else if (content_length_.fault() != nullptr) fault_ = content_length_.fault();
+  if (fault_ != nullptr) return false;
   complete_ = true;
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,9 @@ namespace {
 
 constexpr const char* kNotALength = "the response's Content-Length is not a length in bytes";
 constexpr const char* kLengthsDiffer = "the response's Content-Length values differ";
+constexpr const char* kBadStatusLine = "the response's status line is malformed";
+constexpr const char* kBadCoding = "the response's Transfer-Encoding is other than chunked";
+constexpr std::uint64_t kNone = ~std::uint64_t{0};  // no declared length
 
 struct Want {
   bool complete;
@@ -17,6 +21,8 @@ struct Want {
   int status;
   std::string_view status_text, location;
   bool gzip;
+  bool chunked = false;
+  std::uint64_t length = kNone;  // the declared length
 };
 
 struct HeadCase {
@@ -28,7 +34,7 @@ struct HeadCase {
 constexpr HeadCase kCases[] = {
     {"http/1.1, fields in any letter case",
      "HTTP/1.1 302 Found\nLOCATION:  /next\t\ncontent-encoding: GZip\nContent-Length: 0\n\n",
-     {true, nullptr, 302, "302 Found", "/next", true}},
+     {true, nullptr, 302, "302 Found", "/next", true, false, 0}},
     {"the reason phrase as sent",
      "HTTP/1.1   404   Not  Found  \n\n",
      {true, nullptr, 404, "404   Not  Found  ", "", false}},
@@ -39,7 +45,7 @@ constexpr HeadCase kCases[] = {
     {"informational heads passed over",
      "HTTP/1.1 100 Continue\nLocation: /early\n\nHTTP/1.1 103 Early Hints\n"
      "Content-Encoding: gzip\n\nHTTP/1.1 200 OK\nContent-Length: 2\n\n",
-     {true, nullptr, 200, "200 OK", "", false}},
+     {true, nullptr, 200, "200 OK", "", false, false, 2}},
     {"an informational head alone is not the end",
      "HTTP/1.1 100 Continue\n\n",
      {false, nullptr, 100, "100 Continue", "", false}},
@@ -57,7 +63,7 @@ constexpr HeadCase kCases[] = {
      {true, nullptr, 200, "200 OK", "", false}},
     {"lengths that agree",
      "HTTP/1.1 200 OK\nContent-Length: 5\ncontent-length: 5, 5\n\n",
-     {true, nullptr, 200, "200 OK", "", false}},
+     {true, nullptr, 200, "200 OK", "", false, false, 5}},
     {"lengths that differ",
      "HTTP/1.1 200 OK\nContent-Length: 5\nContent-Length: 6\n\n",
      {false, kLengthsDiffer, 200, "200 OK", "", false}},
@@ -67,10 +73,45 @@ constexpr HeadCase kCases[] = {
     {"a bad length in an informational head is forgotten",
      "HTTP/1.1 103 Early Hints\nContent-Length: x\n\nHTTP/1.1 200 OK\n\n",
      {true, nullptr, 200, "200 OK", "", false}},
-    {"the phrase run into the code",
-     "HTTP/1.1 200OK\n\n",
-     {true, nullptr, 200, "200OK", "", false}},
-    {"a status line without a code", "HTTP/1.1 OK\n\n", {true, nullptr, 0, "OK", "", false}},
+    {"h2, a length", "HTTP/2 200 \ncontent-length: 285\n\n",
+     {true, nullptr, 200, "200 OK", "", false, false, 285}},
+    // A status code is three digits, from 100 on, and then a blank or the end of the line.
+    {"a code and a tab", "HTTP/1.1 200\tOK\n\n", {true, nullptr, 200, "200\tOK", "", false}},
+    {"the highest code", "HTTP/1.1 999 Odd\n\n", {true, nullptr, 999, "999 Odd", "", false}},
+    {"the phrase run into the code", "HTTP/1.1 200OK\n\n",
+     {false, kBadStatusLine, 0, "200OK", "", false}},
+    {"four digits", "HTTP/1.1 2000 OK\n\n", {false, kBadStatusLine, 0, "2000 OK", "", false}},
+    {"four digits and no phrase", "HTTP/1.1 2000\n\n",
+     {false, kBadStatusLine, 0, "2000", "", false}},
+    {"two digits", "HTTP/1.1 20 OK\n\n", {false, kBadStatusLine, 0, "20 OK", "", false}},
+    {"a sign", "HTTP/1.1 +20 OK\n\n", {false, kBadStatusLine, 0, "+20 OK", "", false}},
+    {"a letter among the digits", "HTTP/1.1 20x OK\n\n",
+     {false, kBadStatusLine, 0, "20x OK", "", false}},
+    {"a code below 100", "HTTP/1.1 099 OK\n\n", {false, kBadStatusLine, 0, "099 OK", "", false}},
+    {"no code", "HTTP/1.1 OK\n\n", {false, kBadStatusLine, 0, "OK", "", false}},
+    {"nothing after the version", "HTTP/1.1\n\n", {false, kBadStatusLine, 0, "", "", false}},
+    {"a bad code in an informational head", "HTTP/1.1 10x Soon\n\nHTTP/1.1 200 OK\n\n",
+     {false, kBadStatusLine, 0, "10x Soon", "", false}},
+    // Chunked framing alone, which overrides a Content-Length.
+    {"chunked, with a length beside it",
+     "HTTP/1.1 200 OK\nTransfer-Encoding:  Chunked \nContent-Length: 5\n\n",
+     {true, nullptr, 200, "200 OK", "", false, true}},
+    {"chunked among empty elements", "HTTP/1.1 200 OK\nTransfer-Encoding: ,chunked, \n\n",
+     {true, nullptr, 200, "200 OK", "", false, true}},
+    {"another coding", "HTTP/1.1 200 OK\nTransfer-Encoding: foo\n\n",
+     {false, kBadCoding, 200, "200 OK", "", false}},
+    {"another coding after chunked", "HTTP/1.1 200 OK\nTransfer-Encoding: chunked, foo\n\n",
+     {false, kBadCoding, 200, "200 OK", "", false}},
+    {"gzip before chunked", "HTTP/1.1 200 OK\nTransfer-Encoding: gzip, chunked\n\n",
+     {false, kBadCoding, 200, "200 OK", "", false}},
+    {"chunked in two fields",
+     "HTTP/1.1 200 OK\nTransfer-Encoding: chunked\nTransfer-Encoding: chunked\n\n",
+     {false, kBadCoding, 200, "200 OK", "", false}},
+    {"an empty Transfer-Encoding", "HTTP/1.1 200 OK\nTransfer-Encoding:\n\n",
+     {false, kBadCoding, 200, "200 OK", "", false}},
+    {"a coding of an informational head is forgotten",
+     "HTTP/1.1 103 Early Hints\nTransfer-Encoding: foo\n\nHTTP/1.1 200 OK\n\n",
+     {true, nullptr, 200, "200 OK", "", false}},
 };
 
 TEST(ResponseHead, Table) {
@@ -91,6 +132,8 @@ TEST(ResponseHead, Table) {
     EXPECT_EQ(head.statusText(), want.status_text);
     EXPECT_EQ(head.location(), want.location);
     EXPECT_EQ(head.gzip(), want.gzip);
+    EXPECT_EQ(head.chunked(), want.chunked);
+    EXPECT_EQ(head.declaredLength().value_or(kNone), want.length);
   }
 }
 

@@ -213,7 +213,8 @@ function frame(type, flags, streamId, payload = Buffer.alloc(0)) {
 
 // Serves HTTP/2 on `socket`, whose ALPN chose h2. `onRequest(fields, stream)` is called with the
 // decoded request fields in order once a request's header block is complete; `stream` has
-// respond(fields, endStream), write(data, callback), end(data), destroy().
+// respond(fields, endStream), write(data, callback), end(data), destroy(), and play(steps), which
+// writes the frames of a script (see playFrames) in place of a response.
 function serveRawH2(socket, onRequest) {
   let buffered = Buffer.alloc(0);
   let prefaceSeen = false;
@@ -274,6 +275,9 @@ function serveRawH2(socket, onRequest) {
       // Closes the connection, after what was written so far.
       destroy() {
         socket.end();
+      },
+      play(steps) {
+        return playFrames(socket, id, steps);
       },
     };
   };
@@ -367,4 +371,85 @@ function serveRawH2(socket, onRequest) {
   send(frame(kFrame.SETTINGS, 0, 0));
 }
 
-module.exports = {serveRawH2, huffmanLengths, huffmanDecode, HpackDecoder};
+// The error codes of RST_STREAM and GOAWAY frames.
+const kErrorCode = {NO_ERROR: 0, PROTOCOL_ERROR: 1, INTERNAL_ERROR: 2, FLOW_CONTROL_ERROR: 3,
+  SETTINGS_TIMEOUT: 4, STREAM_CLOSED: 5, FRAME_SIZE_ERROR: 6, REFUSED_STREAM: 7, CANCEL: 8,
+  COMPRESSION_ERROR: 9, CONNECT_ERROR: 10, ENHANCE_YOUR_CALM: 11, INADEQUATE_SECURITY: 12,
+  HTTP_1_1_REQUIRED: 13};
+
+function errorCodeOf(name) {
+  if (typeof name === 'number') return name;
+  if (!(name in kErrorCode)) throw new Error(`h2raw: no error code ${name}`);
+  return kErrorCode[name];
+}
+
+function uint32(value) {
+  const b = Buffer.alloc(4);
+  b.writeUInt32BE(value >>> 0);
+  return b;
+}
+
+// Returns the frame of one step of a frame script, or null for a step that is no frame. `id` is
+// the stream of the request, which a step's `stream` replaces.
+function frameOfStep(step, id) {
+  const stream = step.stream ?? id;
+  const end = step.end ? kFlag.END_STREAM : 0;
+  if (step.headers !== undefined || step.block !== undefined) {
+    const block = step.block !== undefined ? Buffer.from(step.block) : encodeFields(step.headers);
+    return frame(kFrame.HEADERS, kFlag.END_HEADERS | end | (step.flags ?? 0), stream, block);
+  }
+  if (step.data !== undefined) {
+    return frame(kFrame.DATA, end | (step.flags ?? 0), stream, Buffer.from(step.data));
+  }
+  if (step.rst !== undefined) {
+    return frame(kFrame.RST_STREAM, 0, stream, uint32(errorCodeOf(step.rst)));
+  }
+  if (step.goaway !== undefined) {
+    const last = step.last ?? id;
+    return frame(kFrame.GOAWAY, 0, 0, Buffer.concat([uint32(last), uint32(errorCodeOf(step.goaway))]));
+  }
+  if (step.frame !== undefined) {
+    const {type, flags = 0, payload = Buffer.alloc(0)} = step.frame;
+    return frame(type, flags, step.frame.stream ?? stream, Buffer.from(payload));
+  }
+  return null;
+}
+
+// Writes the frames of `steps` on `socket` for the request on stream `id`, in order, with no
+// regard for flow control or the peer's frame limit, so that a test can break any rule of the
+// protocol. A step is one of
+//   {headers: [[name, value], ...], end}  a HEADERS frame of literal fields (END_HEADERS set);
+//             {block: bytes} gives the header block as it is, `flags` adds flags
+//   {data: text | bytes, end}             one DATA frame, however long
+//   {rst: 'CANCEL'}                       RST_STREAM with that error code (a name or a number)
+//   {goaway: 'PROTOCOL_ERROR', last: N}   GOAWAY; `last` defaults to the request's stream
+//   {frame: {type, flags, stream, payload}}  any frame
+//   {close: 'notify' | 'abrupt' | 'reset'}  ends the connection: TLS close_notify and then the
+//             TCP close, the TCP close with no close_notify, or a TCP reset
+// and any frame step may name another `stream`. Without a close step the connection stays open.
+// Resolves once the steps are written.
+async function playFrames(socket, id, steps) {
+  for (const step of steps) {
+    const bytes = frameOfStep(step, id);
+    if (bytes !== null) {
+      await new Promise((resolve) => socket.write(bytes, resolve));
+    } else if (step.close === 'notify') {
+      socket.end();
+    } else if (step.close === 'abrupt') {
+      closeWithoutNotify(socket);
+    } else if (step.close === 'reset') {
+      (socket._parent ?? socket).resetAndDestroy();
+    } else {
+      throw new Error(`h2raw: not a frame step: ${JSON.stringify(step)}`);
+    }
+  }
+}
+
+// Ends the TCP connection under a TLS socket without the TLS close_notify alert: the TCP stream
+// simply ends, as when a server or middlebox drops a connection.
+function closeWithoutNotify(socket) {
+  const tcp = socket._parent ?? socket;
+  tcp.end();
+}
+
+module.exports = {serveRawH2, closeWithoutNotify, huffmanLengths, huffmanDecode, HpackDecoder};

@@ -60,6 +60,9 @@
 //   keepOpen  send the body and then neither end the response nor close the connection
 //   raw       http/1.1 only: these bytes are the whole response; the connection is then closed,
 //             or kept open with keepOpen
+//   abrupt    with truncateAfter or raw: end the TCP connection without TLS's close_notify
+//   frames    h2 only, the raw server (h2raw.js): the frames of this script, in place of a
+//             response (see playFrames there), so that any rule of the protocol can be broken
 //   reset     with truncateAfter or raw: end the connection with a TCP reset instead of closing
 //             it, once the bytes are out; through the HTTP, https or SOCKS5 proxy, the client's
 //             connection to the proxy is reset in turn
@@ -81,7 +84,7 @@ const path = require('node:path');
 const tls = require('node:tls');
 const zlib = require('node:zlib');
 
-const {serveRawH2} = require('./h2raw.js');
+const {serveRawH2, closeWithoutNotify} = require('./h2raw.js');
 
 const kServerNames = ['api.github.com', 'redirect.example', 'other.example', 'localhost'];
 const kNoBodyStatuses = new Set([204, 304]);
@@ -641,6 +644,10 @@ class StandIn {
   async writeHttp1_(socket, response) {
     if (response.delayMs) await sleep(response.delayMs);
     if (response.raw !== undefined) {
+      if (response.abrupt) {
+        socket.write(bytes(response.raw), () => closeWithoutNotify(socket));
+        return false;
+      }
       if (response.reset) {
         socket.write(bytes(response.raw), () => resetConnection(socket));
         return false;
@@ -662,6 +669,10 @@ class StandIn {
     if (plan.cut !== undefined && plan.reset) {
       const cut = plan.body.subarray(0, plan.cut);
       socket.write(cut, () => resetConnection(socket));
+      return false;
+    }
+    if (plan.cut !== undefined && response.abrupt) {
+      socket.write(plan.body.subarray(0, plan.cut), () => closeWithoutNotify(socket));
       return false;
     }
     if (plan.cut !== undefined) {
@@ -690,7 +701,8 @@ class StandIn {
     this.requests.push(request);
     const response = this.nextResponse_(request);
     if (response.delayMs) await sleep(response.delayMs);
-    writeH2(stream, planOf(response));
+    if (response.frames !== undefined) await stream.play(response.frames);
+    else writeH2(stream, planOf(response));
   }
 
   // The control port of the program form: POST /scenario, GET /requests, POST /reset.

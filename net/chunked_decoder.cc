@@ -1,0 +1,113 @@
+#include "net/chunked_decoder.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "base/ascii.h"
+#include "net/header_text.h"
+
+namespace net {
+namespace {
+
+constexpr const char* kSizeNotHex = "a chunk size of the response is not a hexadecimal number";
+constexpr const char* kSizeTooLarge = "a chunk size of the response is too large";
+constexpr const char* kBadSizeLineEnd = "a chunk size line of the response does not end in CRLF";
+constexpr const char* kNoDataLineEnd = "a chunk of the response is longer than its size";
+constexpr const char* kBadTrailer = "a trailer line of the response does not end in CRLF";
+
+// A size needs no more digits than a 64-bit length, and no body can be longer than that.
+constexpr unsigned kMaxSizeDigits = 16;
+constexpr std::uint64_t kMaxSize = std::numeric_limits<std::int64_t>::max();
+
+}  // namespace
+
+bool ChunkedDecoder::take(std::string_view bytes, std::string& data) {
+  while (!bytes.empty() && fault_ == nullptr && state_ != State::kEnded) {
+    if (state_ == State::kData) {
+      // The data itself is copied whole, not byte by byte.
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left_, bytes.size()));
+      data.append(bytes.substr(0, n));
+      bytes.remove_prefix(n);
+      left_ -= n;
+      if (left_ == 0) state_ = State::kDataEnd;
+      continue;
+    }
+    if (!step(bytes.front())) return false;
+    bytes.remove_prefix(1);
+  }
+  return fault_ == nullptr;
+}
+
+// Takes one byte of the framing. A line ends in CRLF, or in a bare LF, which HTTP/1.1 lets a
+// recipient take for one.
+bool ChunkedDecoder::step(char c) {
+  switch (state_) {
+  case State::kSize: return takeSizeDigit(c);
+  case State::kAfterSize:
+    if (isBlank(c)) return true;
+    if (c == ';') state_ = State::kExtension;
+    else if (c == '\r') state_ = State::kSizeLineEnd;
+    else if (c == '\n') return endSizeLine();
+    else return fail(kSizeNotHex);
+    return true;
+  case State::kExtension:
+    if (c == '\n') return endSizeLine();
+    if (c == '\r') state_ = State::kSizeLineEnd;
+    return true;
+  case State::kSizeLineEnd: return c == '\n' ? endSizeLine() : fail(kBadSizeLineEnd);
+  case State::kDataEnd:
+    if (c == '\r') state_ = State::kDataLineEnd;
+    else if (c == '\n') state_ = State::kSize;
+    else return fail(kNoDataLineEnd);
+    return true;
+  case State::kDataLineEnd:
+    if (c != '\n') return fail(kNoDataLineEnd);
+    state_ = State::kSize;
+    return true;
+  case State::kTrailer:
+    if (c == '\n') state_ = State::kEnded;
+    else if (c == '\r') state_ = State::kEmptyLineEnd;
+    else state_ = State::kTrailerLine;
+    return true;
+  case State::kTrailerLine:
+    if (c == '\n') state_ = State::kTrailer;
+    else if (c == '\r') state_ = State::kTrailerLineEnd;
+    return true;
+  case State::kTrailerLineEnd:
+  case State::kEmptyLineEnd:
+    if (c != '\n') return fail(kBadTrailer);
+    state_ = state_ == State::kTrailerLineEnd ? State::kTrailer : State::kEnded;
+    return true;
+  case State::kData:
+  case State::kEnded: return true;
+  }
+  return true;
+}
+
+bool ChunkedDecoder::takeSizeDigit(char c) {
+  if (!base::isHexDigit(c)) {
+    if (digits_ == 0) return fail(kSizeNotHex);
+    state_ = State::kAfterSize;
+    return step(c);
+  }
+  if (++digits_ > kMaxSizeDigits) return fail(kSizeTooLarge);
+  size_ = size_ * 16 + base::hexValue(c);
+  if (size_ > kMaxSize) return fail(kSizeTooLarge);
+  return true;
+}
+
+// A chunk of size 0 is the last; the trailer section follows it.
+bool ChunkedDecoder::endSizeLine() {
+  left_ = size_;
+  state_ = size_ == 0 ? State::kTrailer : State::kData;
+  size_ = 0;
+  digits_ = 0;
+  return true;
+}
+
+bool ChunkedDecoder::fail(const char* fault) {
+  fault_ = fault;
+  return false;
+}
+
+}  // namespace net
