@@ -123,26 +123,35 @@ std::string certificateRefused(std::string_view detail) {
   return std::string(kNotTrusted);
 }
 
-// " 94 bytes short of its Content-Length of 100", when the body has one and fell short of it.
-std::string shortfall(const TransferEnd& end, std::string_view whose) {
-  if (!end.declared_length || end.received >= *end.declared_length) return {};
-  return " " + std::to_string(*end.declared_length - end.received) + " bytes short of " +
-         std::string(whose) + " Content-Length of " + std::to_string(*end.declared_length);
+// Whether the body has a Content-Length that it fell short of.
+bool fellShort(const TransferEnd& end) {
+  return end.declared_length && end.received < *end.declared_length;
 }
 
 // A body that stopped coming before its framing said it would end.
 std::string bodyCut(const TransferEnd& end) {
-  if (std::string shortBy = shortfall(end, "its"); !shortBy.empty()) {
-    return std::string(kEnded) + shortBy;
+  if (!fellShort(end)) {
+    return std::string(end.chunks_unended ? kBeforeLastChunk : kBeforeBodyEnd);
   }
-  return std::string(end.chunks_unended ? kBeforeLastChunk : kBeforeBodyEnd);
+  std::string cause(kEnded);
+  cause.append(" ")
+      .append(std::to_string(*end.declared_length - end.received))
+      .append(" bytes short of its Content-Length of ")
+      .append(std::to_string(*end.declared_length));
+  return cause;
 }
 
+// A reset says how far the body had come, not what was missing: a reset for DATA beyond the
+// Content-Length comes when less than it has been handed over.
 std::string streamReset(const TransferEnd& end) {
   std::string cause(kStreamReset);
-  if (end.http2_error) cause += " with " + http2ErrorName(*end.http2_error);
-  if (std::string shortBy = shortfall(end, "the response's"); !shortBy.empty()) {
-    cause += "," + shortBy;
+  if (end.http2_error) cause.append(" with ").append(http2ErrorName(*end.http2_error));
+  if (fellShort(end)) {
+    cause.append(" after ")
+        .append(std::to_string(end.received))
+        .append(" of the ")
+        .append(std::to_string(*end.declared_length))
+        .append(" bytes of its Content-Length");
   }
   return cause;
 }

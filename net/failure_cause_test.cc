@@ -62,8 +62,7 @@ TEST(FailureCause, Table) {
       {"a stream reset short of the length",
        {.kind = Kind::kStreamReset, .stage = Stage::kBody, .http2_error = 8,
         .declared_length = 285, .received = 60},
-       "the HTTP/2 stream was reset with CANCEL, 225 bytes short of the response's "
-       "Content-Length of 285"},
+       "the HTTP/2 stream was reset with CANCEL after 60 of the 285 bytes of its Content-Length"},
       {"a stream reset without a length",
        {.kind = Kind::kStreamReset, .stage = Stage::kBody, .http2_error = 1, .received = 60},
        "the HTTP/2 stream was reset with PROTOCOL_ERROR"},

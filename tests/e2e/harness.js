@@ -24,6 +24,34 @@ const kWine = process.env.ISSUE_REPORT_WINE_EXEC ?
 const kWineVariables = ['PATH', 'HOME', 'USER', 'TMPDIR'];
 // A safety bound against a hung run; no test depends on how long a run takes.
 const kRunTimeoutMs = kWine ? 60000 : 20000;
+// What no cause of a failed request may hold: a library's name or version, a trace prefix, or
+// the name of a function (an identifier with a lower-case letter and an underscore, or a call).
+const kLibraryWords = [/OpenSSL\//, /nghttp2/, /\[HTTP2\]/, /libcurl/,
+  /\b(?=\w*[a-z])\w+_\w+\b/, /\w\(\)/];
+
+// The version of the libcurl that the binary links: the system's, for a build on the shared
+// library (read from its build folder's CMake cache), else the static stack's own pin.
+function linkedCurlVersion() {
+  const cache = path.join(path.dirname(path.dirname(kBinary)), 'CMakeCache.txt');
+  const shared = !kWine && fs.existsSync(cache) &&
+    /^ISSUE_REPORT_CURL:STRING=shared$/m.test(fs.readFileSync(cache, 'utf8'));
+  if (shared) {
+    return childProcess.execFileSync('pkg-config', ['--modversion', 'libcurl'],
+        {encoding: 'utf8'}).trim();
+  }
+  const pins = fs.readFileSync(path.join(kRepoRoot, 'tools', 'stack.pins'), 'utf8');
+  return /^curl \S+ \S+ (\S+) /m.exec(pins)[1];
+}
+
+let curlVersion = null;
+
+// Returns the linked libcurl's version and whether it is older than curl 8 (as Debian 12's
+// 7.88 is), where some failures show differently: {version, before8}.
+function linkedCurl() {
+  curlVersion ??= linkedCurlVersion();
+  return {version: curlVersion, before8: Number(curlVersion.split('.')[0]) < 8};
+}
+
 // Passed through to the binary, so that a sanitizer build runs as configured.
 const kPassedVariables = ['ASAN_OPTIONS', 'UBSAN_OPTIONS', 'LSAN_OPTIONS'];
 
@@ -211,7 +239,19 @@ function fatalMessage(result) {
   assert.ok(match,
       `stderr is not one fatal log line: ${JSON.stringify(result.stderr)} (${endOf(result)})`);
   assert.equal(result.status, 1, `exit status; stderr: ${result.stderr}`);
+  assertOwnWords(match[1]);
   return match[1];
+}
+
+// Asserts that the cause of a failed request, what follows its "Get "URL": ", is in our own
+// words: none of a library's.
+function assertOwnWords(message) {
+  const frame = /^Get "(?:[^"\\]|\\.)*": /.exec(message);
+  if (!frame) return;
+  const cause = message.slice(frame[0].length);
+  for (const words of kLibraryWords) {
+    assert.doesNotMatch(cause, words, `the cause names a library or its internals: ${message}`);
+  }
 }
 
 // Asserts that the run succeeded and wrote exactly `stdout` (a latin1 string: one char per byte).
@@ -256,7 +296,7 @@ const kEmptyAnswer = {total_count: 0, incomplete_results: false, items: []};
 const kEmptyReport = reportOf(kEmptyAnswer);
 
 module.exports = {
-  kRepoRoot, kBinary, kWine, programEnv, programCommand, kPrefix, useStandIn, runProgram, runThrough, hostsUnavailable,
+  kRepoRoot, kBinary, kWine, linkedCurl, programEnv, programCommand, kPrefix, useStandIn, runProgram, runThrough, hostsUnavailable,
   systemRootsUnavailable, fatalMessage, assertSuccess, urlLine, findProgram,
   kOneIssueAnswer, kOneIssueReport, kEmptyAnswer, kEmptyReport, kReportHead, kReportTail,
 };

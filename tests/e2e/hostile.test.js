@@ -1,7 +1,7 @@
 'use strict';
 // Servers that misbehave: bodies cut short or reset, gzip bodies cut short, corrupt or inflating to
 // far more than their size, informational responses before the final one, header lines of 1 MB,
-// odd status lines, redirects the program cannot follow, a server that stalls after the head, and
+// odd status lines and header lines, redirects the program cannot follow, a server that stalls after the head, and
 // certificates that must be refused. Every run ends as it should: with the whole report, or with
 // one fatal log line, status 1 and the URL line alone on standard output; against a server that
 // stalls, the program keeps waiting. (A server that sends the whole answer and keeps the connection
@@ -355,11 +355,34 @@ describe('status lines', () => {
       expected: REPORT},
     {name: '404 with extra spaces', line: 'HTTP/1.1   404   Not  Found  ', body: '',
       expected: 'search query failed: 404   Not  Found  '},
+    {name: 'a code beyond the standard ones', line: 'HTTP/1.1 600 Odd', body: kAnswer,
+      expected: 'search query failed: 600 Odd'},
+    // A code is three digits, from 100 on, and then a blank or the end of the line; whatever
+    // else a libcurl lets through or refuses, the cause is the same.
+    ...[
+      ['a four-digit code, with the answer after it', 'HTTP/1.1 2000 OK'],
+      ['a four-digit code without a reason phrase', 'HTTP/1.1 2000'],
+      ['a two-digit code', 'HTTP/1.1 20 OK'],
+      ['a code with a sign', 'HTTP/1.1 +20 OK'],
+      ['a code with a letter', 'HTTP/1.1 20x OK'],
+      ['the reason phrase run into the code', 'HTTP/1.1 200OK'],
+      ['a code below 100', 'HTTP/1.1 099 OK'],
+      ['letters for a code', 'HTTP/1.1 abc OK'],
+      ['no space after the version', 'HTTP/1.1200 OK'],
+      ['a version that does not exist', 'HTTP/1.2 200 OK'],
+    ].map(([name, line]) => ({name, line, body: kAnswer,
+      expected: `Get "${kURL}": the response's status line is malformed`})),
   ];
   for (const c of cases) {
     test(c.name, (t) => checkRun(t, {alpn: 'http/1.1', raw: response(c.line, c.body)},
         c.expected));
   }
+});
+
+test('a header line that is not a field', async (t) => {
+  await checkRun(t, {alpn: 'http/1.1', raw: 'HTTP/1.1 200 OK\r\nnot a field\r\n' +
+    `Content-Length: ${kAnswer.length}\r\n\r\n${kAnswer}`},
+  `Get "${kURL}": the response head has a line that is not a header field`);
 });
 
 describe('redirects the program cannot follow', () => {
