@@ -187,6 +187,10 @@ describe('HTTP/1.1 chunk sizes and transfer codings', () => {
     {name: 'chunks with extensions and a trailer',
       scenario: chunked(`${kLength.toString(16)};a=b\r\n${kAnswer}\r\n0\r\nX-T: 1\r\n\r\n`),
       expected: REPORT},
+    // The body ends with its last chunk, whether or not the connection does.
+    {name: 'the last chunk inside the value, the connection kept open',
+      scenario: {...chunked(`3c\r\n${kPart}\r\n0\r\n\r\n`), keepOpen: true},
+      expected: 'unexpected EOF'},
     {name: 'chunked, with a Content-Length that it overrides',
       scenario: {alpn: 'http/1.1', raw: 'HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n' +
         `Content-Length: 5\r\n\r\n${chunkedAnswer}`},
