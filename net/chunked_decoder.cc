@@ -43,43 +43,60 @@ bool ChunkedDecoder::take(std::string_view bytes, std::string& data) {
 bool ChunkedDecoder::step(char c) {
   switch (state_) {
   case State::kSize: return takeSizeDigit(c);
-  case State::kAfterSize:
-    if (isBlank(c)) return true;
-    if (c == ';') state_ = State::kExtension;
-    else if (c == '\r') state_ = State::kSizeLineEnd;
-    else if (c == '\n') return endSizeLine();
-    else return fail(kSizeNotHex);
-    return true;
+  case State::kAfterSize: return afterSize(c);
   case State::kExtension:
     if (c == '\n') return endSizeLine();
     if (c == '\r') state_ = State::kSizeLineEnd;
     return true;
   case State::kSizeLineEnd: return c == '\n' ? endSizeLine() : fail(kBadSizeLineEnd);
   case State::kDataEnd:
-    if (c == '\r') state_ = State::kDataLineEnd;
-    else if (c == '\n') state_ = State::kSize;
-    else return fail(kNoDataLineEnd);
-    return true;
-  case State::kDataLineEnd:
-    if (c != '\n') return fail(kNoDataLineEnd);
-    state_ = State::kSize;
-    return true;
+  case State::kDataLineEnd: return afterData(c);
   case State::kTrailer:
-    if (c == '\n') state_ = State::kEnded;
-    else if (c == '\r') state_ = State::kEmptyLineEnd;
-    else state_ = State::kTrailerLine;
-    return true;
   case State::kTrailerLine:
-    if (c == '\n') state_ = State::kTrailer;
-    else if (c == '\r') state_ = State::kTrailerLineEnd;
-    return true;
   case State::kTrailerLineEnd:
-  case State::kEmptyLineEnd:
-    if (c != '\n') return fail(kBadTrailer);
-    state_ = state_ == State::kTrailerLineEnd ? State::kTrailer : State::kEnded;
-    return true;
+  case State::kEmptyLineEnd: return inTrailer(c);
   case State::kData:
   case State::kEnded: return true;
+  }
+  return true;
+}
+
+// Blanks may follow the digits, then an extension or the line end.
+bool ChunkedDecoder::afterSize(char c) {
+  if (isBlank(c)) return true;
+  if (c == '\n') return endSizeLine();
+  if (c == ';')
+    state_ = State::kExtension;
+  else if (c == '\r')
+    state_ = State::kSizeLineEnd;
+  else
+    return fail(kSizeNotHex);
+  return true;
+}
+
+// The data of a chunk ends with a line end; anything else means more data than its size said.
+bool ChunkedDecoder::afterData(char c) {
+  if (c == '\r' && state_ == State::kDataEnd) {
+    state_ = State::kDataLineEnd;
+    return true;
+  }
+  if (c != '\n') return fail(kNoDataLineEnd);
+  state_ = State::kSize;
+  return true;
+}
+
+// Trailer lines are passed over up to the empty line that ends the body.
+bool ChunkedDecoder::inTrailer(char c) {
+  const bool line_start = state_ == State::kTrailer;
+  if (state_ == State::kTrailerLineEnd || state_ == State::kEmptyLineEnd) {
+    if (c != '\n') return fail(kBadTrailer);
+    state_ = state_ == State::kTrailerLineEnd ? State::kTrailer : State::kEnded;
+  } else if (c == '\n') {
+    state_ = line_start ? State::kEnded : State::kTrailer;
+  } else if (c == '\r') {
+    state_ = line_start ? State::kEmptyLineEnd : State::kTrailerLineEnd;
+  } else {
+    state_ = State::kTrailerLine;
   }
   return true;
 }

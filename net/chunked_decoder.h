@@ -23,29 +23,32 @@ class ChunkedDecoder {
 
  private:
   enum class State {
-    kSize,           // in the hexadecimal digits of a chunk size
-    kAfterSize,      // after them: blanks, an extension or the line end
-    kExtension,      // in a chunk extension, up to the line end
-    kSizeLineEnd,    // after the carriage return of a size line
-    kData,           // in the data of a chunk
-    kDataEnd,        // after the data: its line end
-    kDataLineEnd,    // after the carriage return that follows the data
-    kTrailer,        // at the start of a trailer line, or of the empty line that ends the body
-    kTrailerLine,    // inside a trailer line
-    kTrailerLineEnd, // after the carriage return of a trailer line
-    kEmptyLineEnd,   // after the carriage return of the empty line that ends the body
+    kSize,            // in the hexadecimal digits of a chunk size
+    kAfterSize,       // after them: blanks, an extension or the line end
+    kExtension,       // in a chunk extension, up to the line end
+    kSizeLineEnd,     // after the carriage return of a size line
+    kData,            // in the data of a chunk
+    kDataEnd,         // after the data: its line end
+    kDataLineEnd,     // after the carriage return that follows the data
+    kTrailer,         // at the start of a trailer line, or of the empty line that ends the body
+    kTrailerLine,     // inside a trailer line
+    kTrailerLineEnd,  // after the carriage return of a trailer line
+    kEmptyLineEnd,    // after the carriage return of the empty line that ends the body
     kEnded,
   };
 
   bool step(char c);
   bool takeSizeDigit(char c);
+  bool afterSize(char c);
+  bool afterData(char c);
+  bool inTrailer(char c);
   bool endSizeLine();
   bool fail(const char* fault);
 
   State state_ = State::kSize;
-  std::uint64_t size_ = 0;      // of the chunk being read
-  std::uint64_t left_ = 0;      // of its data
-  unsigned digits_ = 0;         // in its size
+  std::uint64_t size_ = 0;  // of the chunk being read
+  std::uint64_t left_ = 0;  // of its data
+  unsigned digits_ = 0;     // in its size
   const char* fault_ = nullptr;
 };
 

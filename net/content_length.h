@@ -19,9 +19,7 @@ class ContentLength {
   // differ), or null when they give one or there are none.
   const char* fault() const { return fault_; }
   // Returns the length the fields give, or nothing when there are none or they are at fault.
-  std::optional<std::uint64_t> length() const {
-    return fault_ == nullptr ? length_ : std::nullopt;
-  }
+  std::optional<std::uint64_t> length() const { return fault_ == nullptr ? length_ : std::nullopt; }
 
  private:
   void addLength(std::string_view digits);

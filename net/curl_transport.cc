@@ -103,8 +103,8 @@ std::optional<std::uint32_t> http2ErrorOf(std::string_view text) {
   constexpr std::string_view kMarker = "(err ";
   const std::size_t at = text.rfind(kMarker);
   if (at == std::string_view::npos || !text.ends_with(")")) return std::nullopt;
-  const std::string_view digits = text.substr(at + kMarker.size(),
-                                              text.size() - 1 - at - kMarker.size());
+  const std::string_view digits =
+      text.substr(at + kMarker.size(), text.size() - 1 - at - kMarker.size());
   if (digits.empty() || digits.size() > 9) return std::nullopt;
   std::uint32_t value = 0;
   for (const char c : digits) {
@@ -423,7 +423,7 @@ class Exchange {
   std::string host_;
   ResponseHead head_;
   ChunkedDecoder chunks_;
-  std::uint64_t received_ = 0;             // body bytes, chunk framing aside
+  std::uint64_t received_ = 0;  // body bytes, chunk framing aside
   std::optional<ConnectDeadlines> deadlines_;
   std::vector<NativeSocket> sockets_;      // opened for this request; curl closes them
   char error_text_[CURL_ERROR_SIZE] = {};  // curl's words for a failure

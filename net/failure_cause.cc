@@ -37,10 +37,20 @@ constexpr std::string_view kProxyFailed = "the connection through the proxy fail
 
 // The names of the HTTP/2 error codes, by their value.
 constexpr std::array<std::string_view, 14> kHttp2Errors = {
-    "NO_ERROR",       "PROTOCOL_ERROR",    "INTERNAL_ERROR",     "FLOW_CONTROL_ERROR",
-    "SETTINGS_TIMEOUT", "STREAM_CLOSED",   "FRAME_SIZE_ERROR",   "REFUSED_STREAM",
-    "CANCEL",         "COMPRESSION_ERROR", "CONNECT_ERROR",      "ENHANCE_YOUR_CALM",
-    "INADEQUATE_SECURITY", "HTTP_1_1_REQUIRED",
+    "NO_ERROR",
+    "PROTOCOL_ERROR",
+    "INTERNAL_ERROR",
+    "FLOW_CONTROL_ERROR",
+    "SETTINGS_TIMEOUT",
+    "STREAM_CLOSED",
+    "FRAME_SIZE_ERROR",
+    "REFUSED_STREAM",
+    "CANCEL",
+    "COMPRESSION_ERROR",
+    "CONNECT_ERROR",
+    "ENHANCE_YOUR_CALM",
+    "INADEQUATE_SECURITY",
+    "HTTP_1_1_REQUIRED",
 };
 
 // Connections, handshakes and certificates: the transport's words for these differ from one
@@ -63,8 +73,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kHandshak
 // Returns whether `text` names a library, one of its versions or its internals, which a cause
 // of ours never passes on.
 bool namesALibrary(std::string_view text) {
-  constexpr std::array<std::string_view, 6> kMarkers = {"OpenSSL", "SSL_", "curl", "nghttp2",
-                                                        "[", "()"};
+  constexpr std::array<std::string_view, 6> kMarkers = {"OpenSSL", "SSL_", "curl",
+                                                        "nghttp2", "[",    "()"};
   return std::any_of(kMarkers.begin(), kMarkers.end(), [text](std::string_view marker) {
     return text.find(marker) != std::string_view::npos;
   });

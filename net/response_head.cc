@@ -111,8 +111,10 @@ bool ResponseHead::takeTransferEncoding() {
 // length is in doubt is not read at all, rather than read by a guess at its framing.
 bool ResponseHead::endHead() {
   if (status_ >= 100 && status_ < 200) return true;
-  if (!takeTransferEncoding()) fault_ = kBadTransferEncoding;
-  else if (content_length_.fault() != nullptr) fault_ = content_length_.fault();
+  if (!takeTransferEncoding())
+    fault_ = kBadTransferEncoding;
+  else if (content_length_.fault() != nullptr)
+    fault_ = content_length_.fault();
   if (fault_ != nullptr) return false;
   complete_ = true;
   return true;
