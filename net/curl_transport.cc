@@ -91,6 +91,7 @@ TransferEnd::Kind kindOf(CURLcode code) {
   case CURLE_COULDNT_CONNECT: return Kind::kNoConnection;
   case CURLE_SSL_CONNECT_ERROR: return Kind::kHandshake;
   case CURLE_PEER_FAILED_VERIFICATION: return Kind::kCertificate;
+  case CURLE_SSL_CACERT_BADFILE: return Kind::kRootsUnreadable;
   case CURLE_OPERATION_TIMEDOUT: return Kind::kTimedOut;
   default: return Kind::kOther;
   }
@@ -357,15 +358,23 @@ class Exchange {
     end.declared_length = head_.declaredLength();
     end.received = received_;
     end.chunks_unended = head_.chunked() && !chunks_.ended();
+    takeProxyAnswer(end);
+    end.host = host_;
+    end.detail = error_text_;
+    return base::Error{failureCause(end)};
+  }
+
+  // A proxy that refused the tunnel, or broke off before it stood, is the proxy's failure.
+  void takeProxyAnswer(TransferEnd& end) const {
     long proxy_status = 0;
     curl_easy_getinfo(easy_, CURLINFO_HTTP_CONNECTCODE, &proxy_status);
     if (proxy_status >= 300) {
       end.kind = TransferEnd::Kind::kProxyRefused;
       end.proxy_status = static_cast<int>(proxy_status);
+    } else if (!curl_proxy_.empty() && end.stage == TransferEnd::Stage::kConnecting &&
+               end.kind == TransferEnd::Kind::kCutShort) {
+      end.kind = TransferEnd::Kind::kProxyRefused;
     }
-    end.host = host_;
-    end.detail = error_text_;
-    return base::Error{failureCause(end)};
   }
 
   TransferEnd::Stage stage() const {

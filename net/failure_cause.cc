@@ -34,6 +34,7 @@ constexpr std::string_view kNameLookup = "could not resolve the host name ";
 constexpr std::string_view kProxyLookup = "could not resolve the proxy's host name";
 constexpr std::string_view kProxyRefused = "the proxy refused the tunnel";
 constexpr std::string_view kProxyFailed = "the connection through the proxy failed";
+constexpr std::string_view kRootsUnreadable = "could not read the trusted root certificates";
 
 // The names of the HTTP/2 error codes, by their value.
 constexpr std::array<std::string_view, 14> kHttp2Errors = {
@@ -215,6 +216,7 @@ std::optional<std::string> failureOfAnyStage(const TransferEnd& end) {
   case Kind::kProxyRefused:
     if (end.proxy_status == 0) return std::string(kProxyFailed);
     return std::string(kProxyRefused) + " with status " + std::to_string(end.proxy_status);
+  case Kind::kRootsUnreadable: return std::string(kRootsUnreadable);
   case Kind::kTimedOut: return std::string(kTimedOut);
   case Kind::kOutOfMemory:
     return std::string(end.stage == TransferEnd::Stage::kBody ? kOutOfMemory : kHeadTooLarge);

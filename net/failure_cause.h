@@ -28,6 +28,7 @@ struct TransferEnd {
     kNoConnection,         // no TCP connection could be made
     kHandshake,            // the TLS handshake failed, for another reason than the certificate
     kCertificate,          // the server's certificate was refused
+    kRootsUnreadable,      // the trusted root certificates could not be read
     kTimedOut,             // the transport's own time limit
     kOther,
   };

@@ -104,6 +104,8 @@ TEST(FailureCause, Table) {
       {"a proxy that fails otherwise",
        {.kind = Kind::kProxyRefused},
        "the connection through the proxy failed"},
+      {"roots that cannot be read", {.kind = Kind::kRootsUnreadable},
+       "could not read the trusted root certificates"},
       {"the transport's own time limit",
        {.kind = Kind::kTimedOut, .stage = Stage::kHead},
        "the request timed out"},

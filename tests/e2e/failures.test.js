@@ -122,9 +122,27 @@ describe('transport failures', () => {
     const {standin} = shared;
     standin.serve({json: kOneIssueAnswer});
     const result = await runThrough(standin, ['x'], {SSL_CERT_FILE: standin.untrustedCaFile});
-    const message = fatalMessage(result);
-    assert.ok(message.startsWith(`Get "${kPrefix}x": `), message);
+    assert.equal(fatalMessage(result), `Get "${kPrefix}x": the server's certificate is not ` +
+      'trusted: unable to get local issuer certificate');
     assert.equal(result.stdout.toString('latin1'), urlLine('x'));
+    assert.deepEqual(standin.requests, []);
+  });
+
+  test('a proxy that answers the tunnel with no HTTP', async () => {
+    const {standin} = shared;
+    standin.serve({connectResponse: 'garbage\r\n\r\n'});
+    const result = await runThrough(standin, ['x']);
+    assert.equal(fatalMessage(result),
+        `Get "${kPrefix}x": the connection through the proxy failed`);
+    assert.equal(result.stdout.toString('latin1'), urlLine('x'));
+  });
+
+  test('trusted roots that cannot be read', async () => {
+    const {standin} = shared;
+    standin.serve({json: kOneIssueAnswer});
+    const result = await runThrough(standin, ['x'], {SSL_CERT_FILE: '/nonexistent/roots.pem'});
+    assert.equal(fatalMessage(result),
+        `Get "${kPrefix}x": could not read the trusted root certificates`);
     assert.deepEqual(standin.requests, []);
   });
 
@@ -132,8 +150,8 @@ describe('transport failures', () => {
     const {standin} = shared;
     standin.serve({connectResponse: 'HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n'});
     const result = await runThrough(standin, ['x']);
-    const message = fatalMessage(result);
-    assert.ok(message.startsWith(`Get "${kPrefix}x": `), message);
+    assert.equal(fatalMessage(result),
+        `Get "${kPrefix}x": the proxy refused the tunnel with status 403`);
     assert.equal(result.stdout.toString('latin1'), urlLine('x'));
   });
 });

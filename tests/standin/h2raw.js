@@ -406,7 +406,8 @@ function frameOfStep(step, id) {
   }
   if (step.goaway !== undefined) {
     const last = step.last ?? id;
-    return frame(kFrame.GOAWAY, 0, 0, Buffer.concat([uint32(last), uint32(errorCodeOf(step.goaway))]));
+    const payload = Buffer.concat([uint32(last), uint32(errorCodeOf(step.goaway))]);
+    return frame(kFrame.GOAWAY, 0, 0, payload);
   }
   if (step.frame !== undefined) {
     const {type, flags = 0, payload = Buffer.alloc(0)} = step.frame;
