@@ -2,10 +2,10 @@
 // Servers that misbehave: bodies cut short or reset, gzip bodies cut short, corrupt or inflating to
 // far more than their size, informational responses before the final one, header lines of 1 MB,
 // odd status lines and header lines, redirects the program cannot follow, a server that stalls
-// after the head, and certificates that must be refused. Every run ends as it should: with the whole report, or with
-// one fatal log line, status 1 and the URL line alone on standard output; against a server that
-// stalls, the program keeps waiting. (A server that sends the whole answer and keeps the connection
-// open is in search.test.js.)
+// after the head, and certificates that must be refused. Every run ends as it should: with the
+// whole report, or with one fatal log line, status 1 and the URL line alone on standard output;
+// against a server that stalls, the program keeps waiting. (A server that sends the whole answer
+// and keeps the connection open is in search.test.js.)
 
 const assert = require('node:assert/strict');
 const childProcess = require('node:child_process');
