@@ -24,9 +24,9 @@ int statusCodeOf(std::string_view status_line) {
     return 0;
   }
   int code = 0;
-  for (const char c : std::string_view(text).substr(0, kCodeDigits)) {
-    if (!base::isDigit(c)) return 0;
-    code = code * 10 + (c - '0');
+  for (std::size_t i = 0; i < kCodeDigits; ++i) {
+    if (!base::isDigit(text[i])) return 0;
+    code = code * 10 + (text[i] - '0');
   }
   return code < 100 ? 0 : code;
 }
