@@ -295,7 +295,7 @@ class Exchange {
       if (code != CURLM_OK) {
         ended_ = true;
         result_ = CURLE_FAILED_INIT;
-        own_cause_ = curl_multi_strerror(code);
+        own_cause_ = "the transfer could not be driven (error " + std::to_string(code) + ")";
         return;
       }
       int left = 0;

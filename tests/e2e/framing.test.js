@@ -6,6 +6,7 @@
 // holds for.
 
 const assert = require('node:assert/strict');
+const zlib = require('node:zlib');
 const {describe, test} = require('node:test');
 
 const {
@@ -163,6 +164,11 @@ describe('HTTP/1.1 bodies that TLS ends without close_notify', () => {
 
 describe('HTTP/1.1 chunk sizes and transfer codings', () => {
   const chunkedAnswer = `${kLength.toString(16)}\r\n${kAnswer}\r\n0\r\n\r\n`;
+  const gzipAnswer = zlib.gzipSync(kAnswer);
+  // Frames the pieces as chunks, then the last chunk.
+  const inChunks = (...pieces) => Buffer.concat([...pieces.flatMap((piece) => [
+    Buffer.from(`${piece.length.toString(16)}\r\n`), piece, Buffer.from('\r\n')]),
+  Buffer.from('0\r\n\r\n')]);
   const response = (coding, body) => 'HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n' +
     `Transfer-Encoding: ${coding}\r\n\r\n${body}`;
   const chunked = (body) => ({alpn: 'http/1.1', raw: response('chunked', body)});
@@ -191,6 +197,10 @@ describe('HTTP/1.1 chunk sizes and transfer codings', () => {
     {name: 'the last chunk inside the value, the connection kept open',
       scenario: {...chunked(`3c\r\n${kPart}\r\n0\r\n\r\n`), keepOpen: true},
       expected: 'unexpected EOF'},
+    {name: 'a gzip body in chunks', scenario: {alpn: 'http/1.1', raw: Buffer.concat([
+      Buffer.from('HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n'),
+      inChunks(gzipAnswer.subarray(0, 16), gzipAnswer.subarray(16))])},
+    expected: REPORT},
     {name: 'chunked, with a Content-Length that it overrides',
       scenario: {alpn: 'http/1.1', raw: 'HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n' +
         `Content-Length: 5\r\n\r\n${chunkedAnswer}`},
