@@ -2,6 +2,7 @@
 // Runs that fail: the fatal log line, its message, exit status 1, and what stdout holds by then.
 
 const assert = require('node:assert/strict');
+const zlib = require('node:zlib');
 const {describe, test} = require('node:test');
 
 const {useStandIn, runThrough, fatalMessage, urlLine, kPrefix, kOneIssueAnswer, kWine} =
@@ -78,17 +79,21 @@ describe('query texts that fail before any request', () => {
 
 describe('answers that break off or do not decode', () => {
   const answer = JSON.stringify(kOneIssueAnswer);
-  // message: the whole message, or undefined where the wording is the HTTPS client's own (the
-  // test then checks the fatal line alone and reports what it said).
+  const gzipLength = zlib.gzipSync(answer).length;
+  const get = `Get "${kPrefix}x": `;
+  const shortOf = (length, sent) => `${get}the response ended ${length - sent} bytes short of ` +
+    `its Content-Length of ${length}`;
   const cases = [
     {name: 'http/1.1, cut short of its Content-Length',
-      scenario: {alpn: 'http/1.1', body: answer, truncateAfter: 40}},
+      scenario: {alpn: 'http/1.1', body: answer, truncateAfter: 40},
+      message: shortOf(answer.length, 40)},
     {name: 'h2, cut short of its content-length',
-      scenario: {alpn: 'h2', body: answer, truncateAfter: 40}},
+      scenario: {alpn: 'h2', body: answer, truncateAfter: 40}, message: shortOf(answer.length, 40)},
     {name: 'h2 from node:http2, cut short of its content-length',
-      scenario: {alpn: 'h2', h2: 'node', body: answer, truncateAfter: 40}},
+      scenario: {alpn: 'h2', h2: 'node', body: answer, truncateAfter: 40},
+      message: shortOf(answer.length, 40)},
     {name: 'http/1.1, gzip cut short', scenario: {alpn: 'http/1.1', json: kOneIssueAnswer,
-      gzip: true, truncateAfter: 40}},
+      gzip: true, truncateAfter: 40}, message: shortOf(gzipLength, 40)},
     {name: 'http/1.1, the connection closed inside the value',
       scenario: {alpn: 'http/1.1', body: answer.slice(0, 40), contentLength: false},
       message: 'unexpected EOF'},
@@ -97,21 +102,21 @@ describe('answers that break off or do not decode', () => {
     {name: 'an empty body', scenario: {alpn: 'h2', body: ''}, message: 'EOF'},
     {name: 'a body of white space', scenario: {alpn: 'http/1.1', body: ' \r\n\t'}, message: 'EOF'},
     {name: 'a gzip body that does not decompress', scenario: {alpn: 'http/1.1',
-      body: 'not gzip at all', headers: [['Content-Encoding', 'gzip']]}},
+      body: 'not gzip at all', headers: [['Content-Encoding', 'gzip']]},
+    message: `${get}gzip data is corrupt`},
     {name: 'http/1.1, a response head that is not HTTP',
-      scenario: {alpn: 'http/1.1', raw: 'hello\r\n\r\n'}, message: /^Get "https:\/\/api\.github\.com\/search\/issues\?q=x": ./},
+      scenario: {alpn: 'http/1.1', raw: 'hello\r\n\r\n'},
+      message: `${get}the response's status line is malformed`},
     {name: 'http/1.1, the connection closed before the head',
-      scenario: {alpn: 'http/1.1', raw: ''}, message: /^Get "https:\/\/api\.github\.com\/search\/issues\?q=x": ./},
+      scenario: {alpn: 'http/1.1', raw: ''},
+      message: `${get}the response ended before its head was complete`},
   ];
   for (const c of cases) {
-    test(c.name, async (t) => {
+    test(c.name, async () => {
       const {standin} = shared;
       standin.serve(c.scenario);
       const result = await runThrough(standin, ['x']);
-      const message = fatalMessage(result);
-      t.diagnostic(`message: ${message}`);
-      if (c.message instanceof RegExp) assert.match(message, c.message);
-      else if (c.message !== undefined) assert.equal(message, c.message);
+      assert.equal(fatalMessage(result), c.message);
       assert.equal(result.stdout.toString('latin1'), urlLine('x'));
     });
   }

@@ -198,7 +198,8 @@ describe('HTTP/1.1 chunk sizes and transfer codings', () => {
       scenario: {...chunked(`3c\r\n${kPart}\r\n0\r\n\r\n`), keepOpen: true},
       expected: 'unexpected EOF'},
     {name: 'a gzip body in chunks', scenario: {alpn: 'http/1.1', raw: Buffer.concat([
-      Buffer.from('HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n'),
+      Buffer.from('HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n' +
+        'Transfer-Encoding: chunked\r\n\r\n'),
       inChunks(gzipAnswer.subarray(0, 16), gzipAnswer.subarray(16))])},
     expected: REPORT},
     {name: 'chunked, with a Content-Length that it overrides',

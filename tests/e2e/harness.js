@@ -296,7 +296,8 @@ const kEmptyAnswer = {total_count: 0, incomplete_results: false, items: []};
 const kEmptyReport = reportOf(kEmptyAnswer);
 
 module.exports = {
-  kRepoRoot, kBinary, kWine, linkedCurl, programEnv, programCommand, kPrefix, useStandIn, runProgram, runThrough, hostsUnavailable,
+  kRepoRoot, kBinary, kWine, linkedCurl, programEnv, programCommand, kPrefix, useStandIn,
+  runProgram, runThrough, hostsUnavailable,
   systemRootsUnavailable, fatalMessage, assertSuccess, urlLine, findProgram,
   kOneIssueAnswer, kOneIssueReport, kEmptyAnswer, kEmptyReport, kReportHead, kReportTail,
 };

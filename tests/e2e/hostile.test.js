@@ -28,13 +28,14 @@ const kAnswer = JSON.stringify(kOneIssueAnswer);
 const kGzipAnswer = zlib.gzipSync(Buffer.from(kAnswer));
 const kGzipField = ['Content-Encoding', 'gzip'];
 const kJsonField = ['Content-Type', 'application/json'];
+// The cause of a body of `length` bytes that ended after `sent` of them.
+const shortOf = (length, sent) => `Get "${kURL}": the response ended ${length - sent} bytes ` +
+  `short of its Content-Length of ${length}`;
+const kGzipEndsTooSoon = `Get "${kURL}": gzip data ends too soon`;
+const kGzipCorrupt = `Get "${kURL}": gzip data is corrupt`;
 
-// What a case expects: the report (REPORT), a failure of the request whose cause is the HTTPS
-// client's own wording (GET_FAILURE), a failure that says the body broke off in any words but the
-// empty answer's "EOF" (BROKEN_OFF), or the whole message of the fatal log line.
+// What a case expects: the report (REPORT), or the whole message of the fatal log line.
 const REPORT = Symbol('the whole report');
-const GET_FAILURE = Symbol('Get "URL": and a cause');
-const BROKEN_OFF = Symbol('a failure other than "EOF"');
 
 // Runs the program with the word x against `scenario` and checks the outcome that `expected` names.
 async function checkRun(t, scenario, expected) {
@@ -47,15 +48,7 @@ async function checkRun(t, scenario, expected) {
   }
   const message = fatalMessage(result);
   t.diagnostic(`message: ${message}`);
-  if (expected === GET_FAILURE) {
-    const prefix = `Get "${kURL}": `;
-    assert.ok(message.startsWith(prefix) && message.length > prefix.length,
-        `${JSON.stringify(message)} is not ${JSON.stringify(prefix)} and a cause`);
-  } else if (expected === BROKEN_OFF) {
-    assert.notEqual(message, 'EOF', 'a body that broke off reads as an empty answer');
-  } else {
-    assert.equal(message, expected);
-  }
+  assert.equal(message, expected);
   assert.equal(result.stdout.toString('latin1'), urlLine('x'));
   return result;
 }
@@ -65,9 +58,11 @@ describe('bodies that break off', () => {
   const inString = kAnswer.indexOf('Widgets') + 3;
   const cases = [
     {name: 'http/1.1, short of its Content-Length inside a string',
-      scenario: {alpn: 'http/1.1', body: kAnswer, truncateAfter: inString}, expected: GET_FAILURE},
+      scenario: {alpn: 'http/1.1', body: kAnswer, truncateAfter: inString},
+      expected: shortOf(kAnswer.length, inString)},
     {name: 'h2, short of its content-length inside a string',
-      scenario: {alpn: 'h2', body: kAnswer, truncateAfter: inString}, expected: GET_FAILURE},
+      scenario: {alpn: 'h2', body: kAnswer, truncateAfter: inString},
+      expected: shortOf(kAnswer.length, inString)},
     // Reading stops at the end of the value, so what the Content-Length promised beyond it is
     // never missed.
     {name: 'http/1.1, short of its Content-Length after the whole value',
@@ -76,18 +71,18 @@ describe('bodies that break off', () => {
       scenario: {alpn: 'h2', body: padded, truncateAfter: kAnswer.length}, expected: REPORT},
     {name: 'http/1.1, the connection reset inside the value',
       scenario: {alpn: 'http/1.1', body: kAnswer, truncateAfter: 60, reset: true},
-      expected: GET_FAILURE},
+      expected: shortOf(kAnswer.length, 60)},
     {name: 'http/1.1 without Content-Length, the connection reset inside the value',
       scenario: {alpn: 'http/1.1', raw: `HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n${
         kAnswer.slice(0, 60)}`, reset: true},
-      expected: GET_FAILURE,
+      expected: `Get "${kURL}": the response ended before the end of its body`,
       notUnderWine: 'wine reports a connection reset to the program as an orderly close'},
     {name: 'h2, the connection reset inside the value',
       scenario: {alpn: 'h2', body: kAnswer, truncateAfter: 60, reset: true},
-      expected: GET_FAILURE},
+      expected: shortOf(kAnswer.length, 60)},
     {name: 'h2 from node:http2, the connection reset inside the value',
       scenario: {alpn: 'h2', h2: 'node', body: kAnswer, truncateAfter: 60, reset: true},
-      expected: GET_FAILURE},
+      expected: shortOf(kAnswer.length, 60)},
   ];
   for (const c of cases) {
     test(c.name, {skip: (kWine && c.notUnderWine) || false},
@@ -103,21 +98,22 @@ describe('gzip bodies cut short', () => {
   const cases = [
     {name: 'http/1.1, short of its Content-Length',
       scenario: gzip({alpn: 'http/1.1', body: kGzipAnswer, truncateAfter: 40}),
-      expected: GET_FAILURE},
+      expected: shortOf(kGzipAnswer.length, 40)},
     {name: 'h2, short of its content-length',
-      scenario: gzip({alpn: 'h2', body: kGzipAnswer, truncateAfter: 40}), expected: GET_FAILURE},
+      scenario: gzip({alpn: 'h2', body: kGzipAnswer, truncateAfter: 40}),
+      expected: shortOf(kGzipAnswer.length, 40)},
     {name: 'http/1.1 without Content-Length, the connection closed before anything inflates',
       scenario: gzip({alpn: 'http/1.1', body: kGzipAnswer.subarray(0, 40),
         contentLength: false}),
-      expected: BROKEN_OFF},
+      expected: kGzipEndsTooSoon},
     {name: 'h2, the stream ended before anything inflates',
-      scenario: gzip({alpn: 'h2', body: kGzipAnswer.subarray(0, 40)}), expected: BROKEN_OFF},
+      scenario: gzip({alpn: 'h2', body: kGzipAnswer.subarray(0, 40)}), expected: kGzipEndsTooSoon},
     {name: 'http/1.1 without Content-Length, the connection closed after part of the answer',
       scenario: gzip({alpn: 'http/1.1', body: kGzipAnswer.subarray(0, 100),
         contentLength: false}),
-      expected: BROKEN_OFF},
+      expected: kGzipEndsTooSoon},
     {name: 'h2, the stream ended after part of the answer',
-      scenario: gzip({alpn: 'h2', body: kGzipAnswer.subarray(0, 100)}), expected: BROKEN_OFF},
+      scenario: gzip({alpn: 'h2', body: kGzipAnswer.subarray(0, 100)}), expected: kGzipEndsTooSoon},
     // Only the gzip trailer is missing; reading has stopped at the end of the value before it.
     {name: 'http/1.1, the trailer missing after the whole value',
       scenario: gzip({alpn: 'http/1.1', body: kGzipAnswer,
@@ -138,12 +134,12 @@ describe('corrupt gzip bodies', () => {
   for (let i = 30; i < 50; i++) flipped[i] ^= 0xff;
   const cases = [
     {name: 'a wrong magic number', scenario: gzip(Buffer.concat([Buffer.from([0x1f, 0x8c]),
-      kGzipAnswer.subarray(2)])), expected: GET_FAILURE},
-    {name: 'compressed data with bytes flipped', scenario: gzip(flipped), expected: GET_FAILURE},
+      kGzipAnswer.subarray(2)])), expected: kGzipCorrupt},
+    {name: 'compressed data with bytes flipped', scenario: gzip(flipped), expected: kGzipCorrupt},
     {name: 'the answer plain, but called gzip', scenario: gzip(Buffer.from(kAnswer)),
-      expected: GET_FAILURE},
+      expected: kGzipCorrupt},
     {name: 'http/1.1, compressed data with bytes flipped',
-      scenario: {...gzip(flipped), alpn: 'http/1.1'}, expected: GET_FAILURE},
+      scenario: {...gzip(flipped), alpn: 'http/1.1'}, expected: kGzipCorrupt},
     // A gzip body may be a series of members; the value goes on into the second one.
     {name: 'the answer in two gzip members',
       scenario: gzip(Buffer.concat([zlib.gzipSync(kAnswer.slice(0, 100)),
@@ -151,7 +147,7 @@ describe('corrupt gzip bodies', () => {
     {name: 'the answer in two gzip members, the second corrupt',
       scenario: gzip(Buffer.concat([zlib.gzipSync(kAnswer.slice(0, 100)),
         Buffer.from('not gzip at all')])),
-      expected: `Get "${kURL}": gzip data is corrupt`},
+      expected: kGzipCorrupt},
     // The checksum follows the value, and reading has stopped before it.
     {name: 'a wrong checksum after the whole value',
       scenario: gzip(Buffer.concat([kGzipAnswer.subarray(0, -8), Buffer.alloc(8)])),
