@@ -98,11 +98,9 @@ void checkSame(const Outcome& whole, const Outcome& split, std::size_t chunk) {
 
 // Decodes `input` fed `chunk` bytes at a time (kWhole: in one read) with scanners at `level`.
 Outcome decodeAt(json::VectorLevel level, std::string_view input, std::size_t chunk) {
-  json::setVectorLevel(level);
+  const json::ScopedVectorLevel scoped(level);
   base::MemoryStream stream(input, chunk == kWhole ? input.size() : chunk);
-  Outcome out = decode(stream);
-  json::setVectorLevel(json::widestVectorLevel());
-  return out;
+  return decode(stream);
 }
 
 void checkLevelsAgree(std::string_view input, std::size_t chunk) {

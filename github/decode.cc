@@ -1,18 +1,14 @@
 #include "github/decode.h"
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "base/case_rule.h"
 #include "github/datetime.h"
+#include "github/field_names.h"
 #include "json/cursor.h"
 #include "json/number.h"
 #include "json/reader.h"
@@ -24,7 +20,7 @@ namespace {
 // ---- Fields: which member fills which field.
 
 enum class Field : std::uint8_t {
-  kNone,
+  kNone,  // a member no field takes
   kTotalCount,
   kItems,
   kItemElement,  // not a field: an element of Items
@@ -39,34 +35,7 @@ enum class Field : std::uint8_t {
   kUserHTMLURL,
 };
 
-constexpr std::size_t kNameRoom = 16;  // longer than any name
-
-struct FieldName {
-  constexpr FieldName(std::string_view name, Field filled) : json_name(name), field(filled) {
-    for (std::size_t i = 0; i < name.size(); ++i) lower.at(i) = base::lowerAscii(name[i]);
-  }
-
-  std::string_view json_name;
-  Field field;
-  std::array<char, kNameRoom> lower{};  // the name with its letters in lower case
-};
-
-// The fields of one record in declaration order, and for each length of name the fields whose
-// names have it (bit i for names[i]).
-template <std::size_t N>
-struct FieldSet {
-  static constexpr std::size_t kLengths = kNameRoom;
-  static_assert(N <= 8);
-
-  constexpr explicit FieldSet(const FieldName (&fields)[N]) : names(fields) {
-    for (std::size_t i = 0; i < N; ++i) {
-      by_length.at(names[i].json_name.size()) |= static_cast<std::uint8_t>(1U << i);
-    }
-  }
-
-  std::span<const FieldName, N> names;
-  std::array<std::uint8_t, kLengths> by_length{};
-};
+using FieldName = github::FieldName<Field>;
 
 // Each record's fields in declaration order, under the JSON name each answers to.
 constexpr FieldName kResultNames[] = {{"total_count", Field::kTotalCount},
@@ -77,95 +46,12 @@ constexpr FieldName kIssueNames[] = {{"Number", Field::kNumber}, {"html_url", Fi
                                      {"Body", Field::kBody}};
 constexpr FieldName kUserNames[] = {{"Login", Field::kLogin}, {"html_url", Field::kUserHTMLURL}};
 
-// Whether no two names of `fields` are equal under the case rule (for ASCII names: the same
-// letters in any case), so that a key of ASCII bytes can match one name at the most.
-template <std::size_t N>
-consteval bool distinctUnderCase(const FieldName (&fields)[N]) {
-  for (std::size_t i = 0; i < N; ++i) {
-    for (std::size_t j = i + 1; j < N; ++j) {
-      if (fields[i].json_name.size() == fields[j].json_name.size() &&
-          fields[i].lower == fields[j].lower) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
 static_assert(distinctUnderCase(kResultNames) && distinctUnderCase(kIssueNames) &&
               distinctUnderCase(kUserNames));
 
 constexpr FieldSet kResultFields{kResultNames};
 constexpr FieldSet kIssueFields{kIssueNames};
 constexpr FieldSet kUserFields{kUserNames};
-
-// Returns the bytes at p as one word, for testing their top bits together.
-template <typename Word>
-Word wordAt(const char* p) {
-  Word word = 0;
-  std::memcpy(&word, p, sizeof word);
-  return word;
-}
-
-// Returns whether every byte of `text` is ASCII, a word at a time: the last word of a text longer
-// than one overlaps the one before it, as the two halves of a shorter one overlap.
-bool isAsciiText(std::string_view text) {
-  constexpr std::uint64_t kTopBits = 0x8080808080808080ULL;
-  const char* const p = text.data();
-  const std::size_t n = text.size();
-  std::uint64_t bits = 0;
-  if (n >= 8) {
-    for (std::size_t at = 0; at + 8 < n; at += 8) bits |= wordAt<std::uint64_t>(p + at);
-    bits |= wordAt<std::uint64_t>(p + n - 8);
-  } else if (n >= 4) {
-    bits = wordAt<std::uint32_t>(p) | wordAt<std::uint32_t>(p + n - 4);
-  } else {
-    for (std::size_t at = 0; at < n; ++at) bits |= static_cast<unsigned char>(p[at]);
-  }
-  return (bits & kTopBits) == 0;
-}
-
-// Returns whether `key`, of ASCII bytes, equals under the case rule a name of its length whose
-// letters in lower case are `lower`: whether it is `lower` once its own letters are lower case.
-bool equalsInLowerCase(std::string_view key, const std::array<char, kNameRoom>& lower) {
-  for (std::size_t i = 0; i < key.size(); ++i) {
-    if (base::lowerAscii(key[i]) != lower[i]) return false;
-  }
-  return true;
-}
-
-// The same as fieldNamed for a key of ASCII bytes, which can only match a name of its own
-// length: under the case rule each letter of a name matches one ASCII byte. Such a key matches
-// one name at the most (distinctUnderCase), which is then also any name it equals exactly.
-template <std::size_t N>
-Field asciiFieldNamed(std::string_view key, const FieldSet<N>& fields) {
-  if (key.size() >= fields.by_length.size()) return Field::kNone;
-  for (unsigned c = fields.by_length[key.size()]; c != 0; c &= c - 1) {
-    const FieldName& f = fields.names[static_cast<std::size_t>(__builtin_ctz(c))];
-    if (equalsInLowerCase(key, f.lower)) return f.field;
-  }
-  return Field::kNone;
-}
-
-// Returns the field of `fields` that a member named `key` fills: the one whose JSON name is `key`
-// exactly, else the first equal to it under the case rule; kNone when there is none.
-template <std::size_t N>
-Field fieldNamed(std::string_view key, const FieldSet<N>& fields) {
-  if (isAsciiText(key)) return asciiFieldNamed(key, fields);
-  for (const FieldName& f : fields.names) {
-    if (f.json_name == key) return f.field;
-  }
-  // A letter of a name matches one to three bytes of the key, and the key's first byte is the
-  // name's first letter in either case or the lead byte of a long s or a Kelvin sign.
-  const char first = base::lowerAscii(key.front());
-  const bool odd_first = base::leadsOtherFold(key.front());
-  for (const FieldName& f : fields.names) {
-    const bool may_match = key.size() >= f.json_name.size() &&
-                           key.size() <= 3 * f.json_name.size() &&
-                           (first == f.lower[0] || odd_first);
-    if (may_match && base::equalFold(key, f.json_name)) return f.field;
-  }
-  return Field::kNone;
-}
 
 // ---- Mismatches: how a type mismatch names its target.
 
@@ -256,7 +142,7 @@ class Decoder {
   // Returns the field that the next member's key names in `fields`, after consuming the key;
   // false at the end of the object.
   template <std::size_t N>
-  bool nextField(const FieldSet<N>& fields, Field& field) {
+  bool nextField(const FieldSet<Field, N>& fields, Field& field) {
     std::string_view key;
     bool escaped = false;
     if (!in().nextMember(key, escaped)) return false;

@@ -127,18 +127,7 @@ void Cursor::text(std::string& out, std::string& scratch) {
 
 void Cursor::skipScalar() {
   // Numbers and literals end at whitespace or at the punctuation after them.
-  while (p_ < end_) {
-    switch (*p_) {
-    case ',':
-    case '}':
-    case ']':
-    case ' ':
-    case '\n':
-    case '\r':
-    case '\t': return;
-    default: ++p_;
-    }
-  }
+  while (p_ < end_ && !syntax::endsScalar(*p_)) ++p_;
 }
 
 std::string_view Cursor::number() {

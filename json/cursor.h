@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "json/syntax.h"
+
 namespace json {
 
 enum class Kind : std::uint8_t { kString, kNumber, kBool, kNull, kObject, kArray };
@@ -82,9 +84,7 @@ class Cursor {
   // Whether the scanner has read the closing byte of the array or object with that entry.
   bool isClosed(std::size_t container) const;
 
-  void skipWhitespace() {
-    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
-  }
+  void skipWhitespace() { p_ = syntax::skipWhitespace(p_, end_); }
   void skipString();
   void skipContainer();
   void skipScalar();

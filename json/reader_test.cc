@@ -149,10 +149,9 @@ TEST(Reader, TextsCutByReadEndsKeepTheUtf8Rule) {
   // read reaches; these reads end before, at and after the ends of those blocks.
   constexpr std::size_t kCutChunkSizes[] = {7, 64, 65, 66, 100, 128, 129, 130, 192, 193, 194, 250};
   const std::string kLongNumber(100, '7');
-  const VectorLevel widest = activeVectorLevel();
   for (const VectorLevel level : runnableVectorLevels()) {
     SCOPED_TRACE(vectorLevelName(level));
-    setVectorLevel(level);
+    const ScopedVectorLevel scoped(level);
     for (const std::string_view character : kCharacters) {
       for (std::size_t before = 0; before < 136; ++before) {
         std::string raw(before, 'a');
@@ -171,7 +170,6 @@ TEST(Reader, TextsCutByReadEndsKeepTheUtf8Rule) {
       }
     }
   }
-  setVectorLevel(widest);
 }
 
 // A read failure ends the walk where it happens: the cursor stops, and finish() returns the

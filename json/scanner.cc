@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "base/ascii.h"
 #include "json/simd.h"
+#include "json/syntax.h"
 
 namespace json {
 
@@ -26,35 +26,10 @@ constexpr std::string_view kAfterDecimalPoint = "after decimal point in numeric 
 constexpr std::string_view kInExponent = "in exponent of numeric literal";
 constexpr std::string_view kExceededDepth = "exceeded max depth";
 
-constexpr std::array<std::string_view, 3> kLiterals = {"true", "false", "null"};
-
-bool isWhitespace(unsigned char byte) {
-  return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r';
-}
-bool isDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
-bool isEscapeLetter(unsigned char byte) {
-  switch (byte) {
-  case '"':
-  case '\\':
-  case '/':
-  case 'b':
-  case 'f':
-  case 'n':
-  case 'r':
-  case 't': return true;
-  default: return false;
-  }
-}
-
-const char* skipWhitespace(const char* p, const char* end) {
-  while (p < end && isWhitespace(static_cast<unsigned char>(*p))) ++p;
-  return p;
-}
-
-const char* skipDigits(const char* p, const char* end) {
-  while (p < end && isDigit(static_cast<unsigned char>(*p))) ++p;
-  return p;
-}
+using syntax::isDigit;
+using syntax::kLiterals;
+using syntax::skipDigits;
+using syntax::skipWhitespace;
 
 void appendHexByte(std::string& out, unsigned char byte) {
   constexpr std::string_view kDigits = "0123456789abcdef";
@@ -136,8 +111,8 @@ const char* Scanner::complete(const char* closing) {
   const std::size_t received = origin_ + text.size() - std::max(received_until_, origin_);
   received_until_ = origin_ + text.size();
   while (p < end && status_ == Status::kNeedMore) {
-    if (fast_paths_ && !stack_.empty() && isBetweenTokens(state_)) {
-      p = runFast(p, end);
+    if (index_.enabled() && !stack_.empty() && isBetweenTokens(state_)) {
+      p = runIndexed(p, end);
       if (p == end || status_ != Status::kNeedMore) break;
       const Read read = readToken(p, end, received);
       p = read.stop;
@@ -150,9 +125,9 @@ const char* Scanner::complete(const char* closing) {
   return status_;
 }
 
-// The byte state machine reads the token at p, where the fast paths stopped. A token that the end
-// of the bytes cuts without a fault is left for the next call, which then reads it whole on the
-// fast paths (a long string, say, on the index, which can then vouch for its UTF-8): this call
+// The byte state machine reads the token at p, where the indexed walk stopped. A token that the
+// end of the bytes cuts without a fault is left for the next call, which then reads it whole on
+// the indexed walk (a long string, say, which the index can then vouch for as UTF-8): this call
 // stops before it, between tokens, where it started.
 Scanner::Read Scanner::readToken(const char* p, const char* end, std::size_t received) {
   const State between = state_;
@@ -241,7 +216,7 @@ const char* Scanner::beginValue(const char* p, const char* end) {
     state_ = State::kLiteral;
     break;
   default:
-    if (!isDigit(byte)) return failAt(p, kBeginningOfValue);
+    if (!isDigit(*p)) return failAt(p, kBeginningOfValue);
     state_ = State::kInt;
     break;
   }
@@ -294,7 +269,7 @@ const char* Scanner::inString(const char* p, const char* end) {
       return p + 1;
     }
     if (*p != '\\') return failAt(p, kInString);
-    if (end - p < 6) {
+    if (end - p < static_cast<std::ptrdiff_t>(syntax::kUnicodeEscapeLength)) {
       state_ = State::kEscape;
       return p + 1;
     }
@@ -305,20 +280,19 @@ const char* Scanner::inString(const char* p, const char* end) {
 
 // Checks a whole escape at p (a backslash with at least five bytes after it); returns its end.
 const char* Scanner::checkEscape(const char* p) {
-  const auto letter = static_cast<unsigned char>(p[1]);
-  if (letter != 'u') return isEscapeLetter(letter) ? p + 2 : failAt(p + 1, kInEscape);
-  for (int i = 2; i < 6; ++i) {
-    if (!base::isHexDigit(p[i])) return failAt(p + i, kInHexEscape);
+  const std::uint8_t length = syntax::escapeLength(p[1]);
+  if (length != syntax::kUnicodeEscapeLength) return length != 0 ? p + 2 : failAt(p + 1, kInEscape);
+  for (std::size_t i = 2; i < syntax::kUnicodeEscapeLength; ++i) {
+    if (!syntax::isHexDigit(p[i])) return failAt(p + i, kInHexEscape);
   }
-  return p + 6;
+  return p + syntax::kUnicodeEscapeLength;
 }
 
 const char* Scanner::inEscape(const char* p) {
-  const auto byte = static_cast<unsigned char>(*p);
-  if (byte == 'u') {
+  if (*p == syntax::kUnicodeEscape) {
     matched_ = 0;
     state_ = State::kHex;
-  } else if (isEscapeLetter(byte)) {
+  } else if (syntax::isEscapeLetter(*p)) {
     state_ = State::kString;
   } else {
     return failAt(p, kInEscape);
@@ -327,13 +301,13 @@ const char* Scanner::inEscape(const char* p) {
 }
 
 const char* Scanner::inHex(const char* p) {
-  if (!base::isHexDigit(*p)) return failAt(p, kInHexEscape);
+  if (!syntax::isHexDigit(*p)) return failAt(p, kInHexEscape);
   if (++matched_ == 4) state_ = State::kString;
   return p + 1;
 }
 
 const char* Scanner::afterMinus(const char* p) {
-  if (!isDigit(static_cast<unsigned char>(*p))) return failAt(p, kInNumber);
+  if (!isDigit(*p)) return failAt(p, kInNumber);
   state_ = *p == '0' ? State::kZero : State::kInt;
   return p + 1;
 }
@@ -356,7 +330,7 @@ const char* Scanner::inDigits(const char* p, const char* end) {
 }
 
 const char* Scanner::afterDot(const char* p) {
-  if (!isDigit(static_cast<unsigned char>(*p))) return failAt(p, kAfterDecimalPoint);
+  if (!isDigit(*p)) return failAt(p, kAfterDecimalPoint);
   state_ = State::kFraction;
   return p + 1;
 }
@@ -364,7 +338,7 @@ const char* Scanner::afterDot(const char* p) {
 const char* Scanner::inExponentStart(const char* p) {
   if ((*p == '+' || *p == '-') && state_ == State::kExponentMark) {
     state_ = State::kExponentSign;
-  } else if (isDigit(static_cast<unsigned char>(*p))) {
+  } else if (isDigit(*p)) {
     state_ = State::kExponent;
   } else {
     return failAt(p, kInExponent);
@@ -377,6 +351,18 @@ const char* Scanner::inLiteral(const char* p) {
   if (*p != word[matched_]) return failAt(p, literalContext(literal_, matched_));
   if (++matched_ == word.size()) state_ = State::kAfterValue;
   return p + 1;
+}
+
+bool Scanner::isBetweenTokens(State state) {
+  switch (state) {
+  case State::kValue:
+  case State::kArrayFirst:
+  case State::kObjectFirst:
+  case State::kObjectKey:
+  case State::kAfterKey:
+  case State::kAfterValue: return true;
+  default: return false;
+  }
 }
 
 std::size_t Scanner::settled() const {

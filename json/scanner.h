@@ -1,8 +1,11 @@
 // The scanner validates one JSON value while its bytes arrive.
 //
-// It is a state machine that can stop at any byte and resume there, so the bytes may come in
-// chunks of any size; inside a token the hot loops (strings, digits, whitespace) run over the
-// bytes at hand without returning to the dispatch. Nesting is tracked on an explicit stack,
+// It walks the grammar two ways. The byte state machine can stop at any byte and resume there, so
+// the bytes may come in chunks of any size; inside a token its hot loops (strings, digits,
+// whitespace) run over the bytes at hand without returning to the dispatch. It owns every
+// message. Inside a container, the indexed walk (scanner_indexed.cc) goes from token to token
+// over the structural index while the tokens are whole and valid, and hands over to the byte
+// state machine for anything else. Nesting is tracked on an explicit stack,
 // never by recursion, up to kMaxDepth. The value is complete the moment the closing bracket or
 // brace of a top-level array or object is read, and for a top-level value of another kind at the
 // byte after it or at the end of the stream. The first fault ends the scan with its message.
@@ -28,6 +31,10 @@ inline constexpr std::size_t kMaxDepth = 10000;
 class Scanner {
  public:
   enum class Status : std::uint8_t { kNeedMore, kComplete, kFailed };
+
+  // A scanner whose indexed walk uses `level`; at VectorLevel::kNone the byte state machine
+  // reads every byte.
+  explicit Scanner(VectorLevel level = activeVectorLevel()) : index_(level) {}
 
   // Scans `text` from where the previous call stopped. `text` holds the bytes received so far,
   // in order, from the offset `origin` on (it may live at another address than before); the
@@ -91,11 +98,9 @@ class Scanner {
   // Completes the value at its closing byte p; returns where the scan stops.
   const char* complete(const char* closing);
 
-  // The fast path (scanner_fast.cc): from p, inside a container and between tokens, reads whole
-  // tokens until one is not whole or is faulty; returns where the byte state machine goes on.
-  const char* runFast(const char* p, const char* end);
-  struct FastRun;
-  // The same walk from token to token over the structural index, as far as the index reaches.
+  // The indexed walk (scanner_indexed.cc): from p, inside a container and between tokens, reads
+  // whole tokens over the structural index, as far as it reaches, until one is not whole or is
+  // faulty; returns where the byte state machine goes on.
   const char* runIndexed(const char* p, const char* end);
   // Remembers where the index stopped inside the string whose opening quote is at `quote`, when
   // it ran out of bytes there; goes on there when this call starts at that quote.
@@ -169,10 +174,7 @@ class Scanner {
   Containers containers_;
   Status status_ = Status::kNeedMore;
   base::Error error_;
-  // The level chosen when the scanner was made; at VectorLevel::kNone the byte state machine
-  // reads every byte, without the fast paths.
-  bool fast_paths_ = activeVectorLevel() != VectorLevel::kNone;
-  StructuralIndex index_{activeVectorLevel()};
+  StructuralIndex index_;
   // The string the index stopped inside at the end of the last call: the offsets of its opening
   // quote and of the first block not indexed, and what the index carried there.
   static constexpr std::size_t kNoCutString = SIZE_MAX;

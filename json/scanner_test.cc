@@ -113,7 +113,7 @@ std::string padded(std::string_view text) {
 
 TEST(Scanner, SyntaxMessagesWhateverTheChunksAndTheLevel) {
   for (const VectorLevel level : runnableVectorLevels()) {
-    setVectorLevel(level);
+    const ScopedVectorLevel scoped(level);
     SCOPED_TRACE(vectorLevelName(level));
     for (const SyntaxCase& c : kSyntaxCases) {
       SCOPED_TRACE(c.name);
@@ -127,7 +127,6 @@ TEST(Scanner, SyntaxMessagesWhateverTheChunksAndTheLevel) {
       }
     }
   }
-  setVectorLevel(widestVectorLevel());
 }
 
 // A text with every kind of token, strings with escapes and raw UTF-8, nesting, and strings and
@@ -146,8 +145,9 @@ std::string sampleText() {
 }
 
 // What a scan of `text` fed in chunks ends with: the message, or "complete" and where.
-std::string outcomeWithEnd(std::string_view text, std::size_t chunk) {
-  Scanner scanner;
+std::string outcomeWithEnd(std::string_view text, std::size_t chunk,
+                           VectorLevel level = activeVectorLevel()) {
+  Scanner scanner(level);
   if (scanInChunks(scanner, text, chunk) == Scanner::Status::kFailed) {
     return scanner.error().message;
   }
@@ -163,19 +163,16 @@ TEST(Scanner, EveryLevelAgreesWithTheByteStateMachine) {
     for (const char replacement : kReplacements) {
       std::string text = sample;
       text[at] = replacement;
-      setVectorLevel(VectorLevel::kNone);
-      const std::string want = outcomeWithEnd(text, text.size());
+      const std::string want = outcomeWithEnd(text, text.size(), VectorLevel::kNone);
       for (const VectorLevel level : runnableVectorLevels()) {
-        setVectorLevel(level);
         for (const std::size_t chunk : {text.size(), std::size_t{71}, std::size_t{200}}) {
-          ASSERT_EQ(outcomeWithEnd(text, chunk), want)
+          ASSERT_EQ(outcomeWithEnd(text, chunk, level), want)
               << vectorLevelName(level) << ", chunk " << chunk << ", byte " << at << " made "
               << static_cast<int>(replacement);
         }
       }
     }
   }
-  setVectorLevel(widestVectorLevel());
 }
 
 struct ExtentCase {

@@ -1,5 +1,5 @@
 // The part of the structural index that works on the 64-bit masks of a block, the same for every
-// vector level. Each level's file includes it under that level's target options and instantiates
+// vector level. Each level's file includes it after that level's target pragma and instantiates
 // indexBlocksWith with its own classification, so that all of it is compiled for that level.
 #ifndef ISSUE_REPORT_JSON_STRUCTURAL_BLOCKS_H_
 #define ISSUE_REPORT_JSON_STRUCTURAL_BLOCKS_H_
@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "json/structural_index.h"
+#include "json/index_blocks.h"
+#include "json/syntax.h"
+#include "json/vector_level.h"
 
 // Everything here has internal linkage: each level's copy is compiled with its own instructions,
 // and the linker must never pick one level's copy for another.
@@ -28,25 +30,6 @@ struct BlockMasks {
 
 constexpr std::uint64_t kOddBits = 0xAAAAAAAAAAAAAAAAULL;  // bits 1, 3, 5, ...
 constexpr std::uint64_t kEvenBits = ~kOddBits;
-
-// For a byte after a backslash: 1 for the escape letters, 2 for u, 0 for anything else.
-constexpr std::array<std::uint8_t, 256> kEscapeKinds = [] {
-  std::array<std::uint8_t, 256> kinds{};
-  for (const char letter : {'"', '\\', '/', 'b', 'f', 'n', 'r', 't'}) {
-    kinds[static_cast<unsigned char>(letter)] = 1;
-  }
-  kinds['u'] = 2;
-  return kinds;
-}();
-
-constexpr std::array<bool, 256> kHexDigits = [] {
-  std::array<bool, 256> hex{};
-  for (const char digit : {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a',
-                           'b', 'c', 'd', 'e', 'f', 'A', 'B', 'C', 'D', 'E', 'F'}) {
-    hex[static_cast<unsigned char>(digit)] = true;
-  }
-  return hex;
-}();
 
 // Returns the bytes escaped by a backslash: in a run of backslashes that starts at s and has
 // length L, the bytes s + 1, s + 3, ... up to s + L. `carry` is 1 when the first byte is escaped
@@ -73,13 +56,11 @@ inline bool escapesWellFormed(const char* p, std::uint64_t letters, std::size_t 
   while (letters != 0) {
     const auto at = static_cast<std::size_t>(__builtin_ctzll(letters));
     letters &= letters - 1;
-    const std::uint8_t kind = kEscapeKinds[static_cast<unsigned char>(p[at])];
-    if (kind == 0) return false;
-    if (kind == 2) {
-      if (at + 4 >= available) return false;
-      for (std::size_t i = 1; i <= 4; ++i) {
-        if (!kHexDigits[static_cast<unsigned char>(p[at + i])]) return false;
-      }
+    const std::uint8_t length = syntax::escapeLength(p[at]);
+    if (length == 0) return false;
+    if (length == syntax::kUnicodeEscapeLength &&
+        (at + 4 >= available || !syntax::escapeWellFormed(p + at))) {
+      return false;
     }
   }
   return true;
@@ -105,14 +86,16 @@ inline bool endsInsideCharacter(const char* at) {
 template <typename Level>
 [[gnu::noinline]] void checkUtf8Bytes(const char* at, std::uint64_t non_ascii, IndexCarry& carry) {
   bool valid = false;
-  if (carry.continued) {
-    valid = Level::utf8Valid(at);
-  } else {
-    std::array<char, kBlockSize + 3> padded{};
-    std::memcpy(padded.data() + 3, at, kBlockSize);
-    valid = Level::utf8Valid(padded.data() + 3);
+  if constexpr (vectorLevelEntry(Level::kLevel).checks_utf8) {
+    if (carry.continued) {
+      valid = Level::utf8Valid(at);
+    } else {
+      std::array<char, kBlockSize + 3> padded{};
+      std::memcpy(padded.data() + 3, at, kBlockSize);
+      valid = Level::utf8Valid(padded.data() + 3);
+    }
   }
-  if (!valid) {
+  if (!valid) {  // or a level that cannot judge bytes above 0x7F
     carry.utf8_broken = true;
     return;
   }
@@ -141,10 +124,11 @@ inline std::size_t stop(IndexCarry& carried, IndexCarry& carry, std::size_t bloc
   return block;
 }
 
-// Level provides `static BlockMasks classify(const char* p)` over the 64 bytes at p,
-// `static std::uint64_t prefixXor(std::uint64_t bits)`: bit i the xor of bits 0 to i, and
-// `static bool utf8Valid(const char* p)`: whether the 64 bytes at p, after the three before them,
-// hold no fault of UTF-8 (false where the level cannot tell).
+// Level provides `static constexpr VectorLevel kLevel`, its entry in the level table;
+// `static BlockMasks classify(const char* p)` over the 64 bytes at p;
+// `static std::uint64_t prefixXor(std::uint64_t bits)`: bit i the xor of bits 0 to i; and, where
+// its entry checks UTF-8, `static bool utf8Valid(const char* p)`: whether the 64 bytes at p, after
+// the three before them, hold no fault of UTF-8.
 template <typename Level>
 std::size_t indexBlocksWith(const char* p, std::size_t blocks, std::size_t available,
                             IndexCarry& carried, std::uint64_t* masks) {

@@ -4,16 +4,6 @@
 
 namespace json {
 
-IndexBlocksFunction indexBlocksFor(VectorLevel level) {
-  switch (level) {
-  case VectorLevel::kNone: return nullptr;
-  case VectorLevel::kSse2: return sse2::indexBlocks;
-  case VectorLevel::kAvx2: return avx2::indexBlocks;
-  case VectorLevel::kAvx512: return avx512::indexBlocks;
-  }
-  return nullptr;
-}
-
 StructuralIndex::Block StructuralIndex::nextWindow() {
   const auto available = static_cast<std::size_t>(end_ - next_window_);
   const std::size_t blocks = std::min(kWindowBlocks, available / kBlockSize);

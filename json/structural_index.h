@@ -18,55 +18,19 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "json/index_blocks.h"
 #include "json/vector_level.h"
 
 namespace json {
 
-inline constexpr std::size_t kBlockSize = 64;
-
-// What one block hands to the next.
-struct IndexCarry {
-  std::uint64_t in_string = 0;  // all ones when the block before ended inside a string
-  std::uint64_t escaped = 0;    // 1 when the first byte is escaped by the block before
-  std::uint64_t boundary = 1;   // 1 when the byte before may be followed by a token
-  // UTF-8: the blocks from the start that are well formed, up to the first that is not (where
-  // the count stops for good); whether the block before ends inside a character, and whether the
-  // bytes before the block belong to the indexed bytes, so that the check may read them.
-  std::size_t utf8_blocks = 0;
-  bool utf8_broken = false;
-  bool utf8_pending = false;
-  bool continued = false;
-};
-
-// Indexes up to `blocks` whole blocks from p, where `available` bytes (at least blocks * 64) can
-// be read: writes to masks[i] the tokens of block i, bit j for its byte j. Returns the blocks
-// indexed, fewer than `blocks` when the next one is not trusted.
-using IndexBlocksFunction = std::size_t (*)(const char* p, std::size_t blocks,
-                                            std::size_t available, IndexCarry& carry,
-                                            std::uint64_t* masks);
-
-namespace sse2 {
-std::size_t indexBlocks(const char* p, std::size_t blocks, std::size_t available, IndexCarry& carry,
-                        std::uint64_t* masks);
-}
-namespace avx2 {
-std::size_t indexBlocks(const char* p, std::size_t blocks, std::size_t available, IndexCarry& carry,
-                        std::uint64_t* masks);
-}
-namespace avx512 {
-std::size_t indexBlocks(const char* p, std::size_t blocks, std::size_t available, IndexCarry& carry,
-                        std::uint64_t* masks);
-}
-
-// Returns the indexing function of a level; nullptr for VectorLevel::kNone.
-IndexBlocksFunction indexBlocksFor(VectorLevel level);
-
 // The tokens of the bytes at hand, handed out in order; indexed a window of blocks at a time, so
 // that it needs no memory beyond its own. Levels with a byte shuffle (AVX2, AVX-512BW) also check
-// that the bytes are well-formed UTF-8, with the lookup tables of Keiser and Lemire (2021).
+// that the bytes are well-formed UTF-8, with the lookup tables of Keiser and Lemire (2021). The
+// levels are those of json/vector_level.h, each in a file of its own.
 class StructuralIndex {
  public:
-  explicit StructuralIndex(VectorLevel level) : index_blocks_(indexBlocksFor(level)) {}
+  explicit StructuralIndex(VectorLevel level)
+      : index_blocks_(vectorLevelEntry(level).index_blocks) {}
 
   // Whether this index works at all (not VectorLevel::kNone).
   bool enabled() const { return index_blocks_ != nullptr; }

@@ -1,36 +1,37 @@
 // The structural index with AVX-512BW: a whole block of sixty-four bytes at a time, each compare
-// giving its 64-bit mask at once. Compiled for AVX-512BW here alone; called only where the
-// processor has it.
+// giving its 64-bit mask at once. Called only where the processor has AVX-512BW.
 #include <immintrin.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
-#include "json/structural_index.h"
-
-#if defined(__clang__)
-#pragma clang attribute push( \
-    __attribute__((target("avx512f,avx512bw,avx2,bmi,bmi2,pclmul,popcnt"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,avx2,bmi,bmi2,pclmul,popcnt")
-#endif
-
-#include "json/structural_blocks.h"
+#include "json/index_blocks.h"
+#include "json/nibble_classes.h"
+#include "json/syntax.h"
 #include "json/utf8_tables.h"
+#include "json/vector_features.h"
+#include "json/vector_level.h"
+
+// Every function from here to the end is compiled for AVX-512BW, those of the headers below
+// included.
+ISSUE_REPORT_TARGET_BEGIN(ISSUE_REPORT_AVX512_FEATURES)
+
+#include "json/carryless_prefix_xor.h"
+#include "json/structural_blocks.h"
 
 namespace json::avx512 {
 namespace {
 
 struct Avx512 {
-  // Classes of a byte, as in the AVX2 index: 1 comma, 2 colon, 4 a bracket or brace, 8 space,
-  // 16 tab, line feed or carriage return.
+  static constexpr VectorLevel kLevel = VectorLevel::kAvx512;
+
+  // The classes of each byte (json/nibble_classes.h).
   static __m512i classes(__m512i x) {
     static constexpr std::array<char, 64> kLowTable =
-        blocks::perLane<4>({8, 0, 0, 0, 0, 0, 0, 0, 0, 16, 18, 4, 1, 20, 0, 0});
+        blocks::perLane<4>(nibble_classes::kTables.low);
     static constexpr std::array<char, 64> kHighTable =
-        blocks::perLane<4>({16, 0, 9, 2, 0, 4, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0});
+        blocks::perLane<4>(nibble_classes::kTables.high);
     const __m512i low_table = _mm512_loadu_si512(kLowTable.data());
     const __m512i high_table = _mm512_loadu_si512(kHighTable.data());
     const __m512i nibble = _mm512_set1_epi8(0x0F);
@@ -46,8 +47,8 @@ struct Avx512 {
     return {
         _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8('"')),
         _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8('\\')),
-        _mm512_test_epi8_mask(c, _mm512_set1_epi8(7)),
-        _mm512_test_epi8_mask(c, _mm512_set1_epi8(0x18)),
+        _mm512_test_epi8_mask(c, _mm512_set1_epi8(static_cast<char>(nibble_classes::kPunctuation))),
+        _mm512_test_epi8_mask(c, _mm512_set1_epi8(static_cast<char>(nibble_classes::kWhitespace))),
         _mm512_cmple_epu8_mask(x, _mm512_set1_epi8(0x1F)),
         _mm512_movepi8_mask(x),
     };
@@ -86,11 +87,7 @@ struct Avx512 {
                                  _mm512_xor_si512(faults, wanted)) == 0;
   }
 
-  static std::uint64_t prefixXor(std::uint64_t bits) {
-    const __m128i product =
-        _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(bits)), _mm_set1_epi8(-1), 0);
-    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
-  }
+  static std::uint64_t prefixXor(std::uint64_t bits) { return blocks::carrylessPrefixXor(bits); }
 };
 
 }  // namespace
@@ -102,8 +99,4 @@ std::size_t indexBlocks(const char* p, std::size_t blocks, std::size_t available
 
 }  // namespace json::avx512
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+ISSUE_REPORT_TARGET_END

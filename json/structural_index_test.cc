@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iostream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <string_view>
@@ -39,32 +41,34 @@ bool escapeWellFormed(std::string_view text, std::size_t at) {
 }
 
 // The tokens of `text` as a byte-by-byte reading finds them, over the whole blocks up to the first
-// block that the index must not trust.
+// block that the index must not trust; `trusted` becomes the bytes of those blocks.
 // The reference reads best as the one byte loop it is.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
-std::vector<std::size_t> tokensByBytes(std::string_view text) {
+std::vector<std::size_t> tokensByBytes(std::string_view text, std::size_t& trusted) {
   std::vector<std::size_t> tokens;
   bool in_string = false;
   bool escaped = false;
   bool boundary = true;
+  trusted = 0;
   for (std::size_t block = 0; block + kBlockSize <= text.size(); block += kBlockSize) {
     std::vector<std::size_t> found;
-    bool trusted = true;
+    bool trusted_block = true;
     for (std::size_t i = block; i < block + kBlockSize; ++i) {
       const char c = text[i];
       const bool is_escaped = escaped;
       escaped = c == '\\' && !is_escaped;
-      if (is_escaped && c != '\\' && !escapeWellFormed(text, i)) trusted = false;
+      if (is_escaped && c != '\\' && !escapeWellFormed(text, i)) trusted_block = false;
       const bool quote = c == '"' && !is_escaped;
       if (quote) in_string = !in_string;
       const bool inside = in_string;  // after the toggle: an opening quote counts as inside
-      if (inside && static_cast<unsigned char>(c) < 0x20) trusted = false;
+      if (inside && static_cast<unsigned char>(c) < 0x20) trusted_block = false;
       const bool starts_value = !isSpace(c) && !isPunctuation(c) && c != '"' && boundary;
       if (quote || (!inside && (isPunctuation(c) || starts_value))) found.push_back(i);
       boundary = isSpace(c) || isPunctuation(c) || quote;
     }
-    if (!trusted) break;
+    if (!trusted_block) break;
     tokens.insert(tokens.end(), found.begin(), found.end());
+    trusted = block + kBlockSize;
   }
   return tokens;
 }
@@ -89,24 +93,80 @@ std::vector<std::string> textsAcrossBlocks() {
       texts.push_back(text);
     }
   }
-  std::mt19937 random(23);
-  constexpr std::string_view kAlphabet = "\"\"\"\\\\\\aaaa  ,:[]{}u0f\n\x01";
-  for (int i = 0; i < 400; ++i) {
-    std::string text(64 + random() % 1200, ' ');
-    for (char& c : text) c = kAlphabet[random() % kAlphabet.size()];
-    texts.push_back(text);
-  }
   return texts;
 }
 
+// The whole pieces that random texts are joined from: what may stand between tokens, strings
+// (clean, with escapes, with punctuation, white space and UTF-8 inside, with backslash runs),
+// punctuation, numbers and literals.
+constexpr std::string_view kPieces[] = {
+    " ",
+    "\t",
+    "\r",
+    "\n",
+    "\r\n",
+    " \t ",
+    "\n\t\t",
+    R"("")",
+    R"("title")",
+    R"("a, b: [c] {d} e")",
+    "\"caf\xC3\xA9 \xE6\x97\xA5\xF0\x9F\x98\x80\"",
+    R"("line\nnext\ttab\r")",
+    R"("\"quoted\" \\ \/ \b\f")",
+    R"("\u00e9\uD83D\uDE00")",
+    R"("\\\\")",
+    R"("\\\"")",
+    R"("abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefgh")",
+    ",",
+    ":",
+    "[",
+    "]",
+    "{",
+    "}",
+    "0",
+    "-12",
+    "3.25",
+    "1e9",
+    "-0.5E+3",
+    "12345678901234567890",
+    "true",
+    "false",
+    "null",
+};
+// Pieces that the index must not trust: a control byte in a string, a faulty escape.
+constexpr std::string_view kUntrustedPieces[] = {"\"a\x01z\"", "\"tab\there\"", R"("\x")",
+                                                 R"("\u12G4")"};
+
+// A text of at least `size` bytes of random pieces; one in eight gets an untrusted piece too.
+std::string randomText(std::mt19937& random, std::size_t size) {
+  std::string text;
+  while (text.size() < size) text += kPieces[random() % std::size(kPieces)];
+  if (random() % 8 == 0) {
+    text.insert(random() % text.size(), kUntrustedPieces[random() % std::size(kUntrustedPieces)]);
+  }
+  return text;
+}
+
 TEST(StructuralIndex, FindsTheTokensAByteByByteReadingFinds) {
-  const std::vector<std::string> texts = textsAcrossBlocks();
+  std::vector<std::string> texts = textsAcrossBlocks();
+  std::mt19937 random(23);
+  for (int i = 0; i < 400; ++i) texts.push_back(randomText(random, 64 + random() % 1200));
   for (const VectorLevel level : indexLevels()) {
     SCOPED_TRACE(vectorLevelName(level));
+    std::size_t compared = 0;
+    std::size_t to_the_end = 0;
     for (const std::string& text : texts) {
       SCOPED_TRACE(text);
-      ASSERT_EQ(tokensByIndex(text, level), tokensByBytes(text));
+      std::size_t trusted = 0;
+      const std::vector<std::size_t> want = tokensByBytes(text, trusted);
+      ASSERT_EQ(tokensByIndex(text, level), want);
+      compared += want.size();
+      if (trusted == text.size() / kBlockSize * kBlockSize) ++to_the_end;
     }
+    std::cout << vectorLevelName(level) << ": compared " << compared << " tokens of "
+              << texts.size() << " texts, " << to_the_end << " indexed to their end\n";
+    EXPECT_GE(to_the_end, texts.size() * 3 / 4);
+    EXPECT_GE(compared, texts.size() * 50);
   }
 }
 
@@ -169,7 +229,7 @@ std::size_t utf8EndOf(std::string_view text, VectorLevel level) {
 TEST(StructuralIndex, FindsWhereUtf8StopsBeingWellFormed) {
   std::mt19937 random(2021);
   for (const VectorLevel level : indexLevels()) {
-    if (level == VectorLevel::kSse2) continue;  // leaves UTF-8 to the unescaping
+    if (!vectorLevelEntry(level).checks_utf8) continue;  // leaves UTF-8 to the unescaping
     SCOPED_TRACE(vectorLevelName(level));
     for (int i = 0; i < 300; ++i) {
       const std::string text = validText(random, 64 + random() % 400);
@@ -216,7 +276,7 @@ constexpr Utf8Case kUtf8Cases[] = {
 
 TEST(StructuralIndex, Utf8FaultsAnywhereInTheBlock) {
   for (const VectorLevel level : indexLevels()) {
-    if (level == VectorLevel::kSse2) continue;
+    if (!vectorLevelEntry(level).checks_utf8) continue;
     SCOPED_TRACE(vectorLevelName(level));
     for (const Utf8Case& c : kUtf8Cases) {
       SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "json/simd.h"
+#include "json/syntax.h"
 
 namespace json {
 namespace {
@@ -23,12 +24,15 @@ static_assert(16 + 4 * kRunLimit <= kRoomAhead);
 // The code unit of the \u escape at p (validated: four hex digits follow the 'u').
 char32_t codeUnitAt(const char* p) {
   char32_t unit = 0;
-  for (int i = 2; i < 6; ++i) unit = (unit << 4U) | base::hexValue(p[i]);
+  for (std::size_t i = 2; i < syntax::kUnicodeEscapeLength; ++i) {
+    unit = (unit << 4U) | base::hexValue(p[i]);
+  }
   return unit;
 }
 
 bool isUnicodeEscapeAt(const char* p, const char* end) {
-  return end - p >= 6 && p[0] == '\\' && p[1] == 'u';
+  return end - p >= static_cast<std::ptrdiff_t>(syntax::kUnicodeEscapeLength) && p[0] == '\\' &&
+         p[1] == syntax::kUnicodeEscape;
 }
 
 char byteOf(char32_t bits) { return static_cast<char>(static_cast<std::uint8_t>(bits)); }
@@ -125,25 +129,22 @@ Step writeUnicodeEscape(const char* p, const char* end, char* at) {
   return {6, encode(utf8::kReplacement, at)};
 }
 
-// For the byte after a backslash: the character that the escape stands for. The letters b, f,
-// n, r and t stand for control characters; any other byte stands for itself (in a validated
-// string: '"', '\\' or '/').
+// For the byte after a backslash: the character that the escape stands for (any other byte, which
+// a validated string does not hold, stands for itself).
 constexpr std::array<char, 256> kEscapedCharacters = [] {
   std::array<char, 256> characters{};
   for (std::size_t i = 0; i < characters.size(); ++i) {
     characters[i] = static_cast<char>(static_cast<unsigned char>(i));
   }
-  characters['b'] = '\b';
-  characters['f'] = '\f';
-  characters['n'] = '\n';
-  characters['r'] = '\r';
-  characters['t'] = '\t';
+  for (std::size_t i = 0; i < syntax::kEscapeLetters.size(); ++i) {
+    characters[static_cast<unsigned char>(syntax::kEscapeLetters[i])] = syntax::kEscapedBytes[i];
+  }
   return characters;
 }();
 
 // Writes the character of the escape at p (a backslash) at `at`. Inline: it runs once per escape.
 [[gnu::always_inline]] inline Step writeEscape(const char* p, const char* end, char* at) {
-  if (p[1] == 'u') return writeUnicodeEscape(p, end, at);
+  if (p[1] == syntax::kUnicodeEscape) return writeUnicodeEscape(p, end, at);
   at[0] = kEscapedCharacters[static_cast<unsigned char>(p[1])];
   return {2, 1};
 }

@@ -1,36 +1,92 @@
-// Which vector instructions the scanner's structural index uses, chosen once at run time.
+// Which vector instructions the scanner's structural index uses, chosen once at run time, and the
+// one table that says what each level is.
 #ifndef ISSUE_REPORT_JSON_VECTOR_LEVEL_H_
 #define ISSUE_REPORT_JSON_VECTOR_LEVEL_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 #include <vector>
+
+#include "json/index_blocks.h"
+#include "json/vector_features.h"
 
 namespace json {
 
 // From narrowest to widest; a level runs wherever a wider one does.
 enum class VectorLevel : std::uint8_t {
-  kNone,    // no index: the byte state machine alone, the reference the others must agree with
-  kSse2,    // every x86-64 processor
-  kAvx2,    // with PCLMULQDQ, BMI1 and BMI2
-  kAvx512,  // AVX-512BW, with the same
+  kNone,  // no index: the byte state machine alone, the reference the others must agree with
+  kSse2,
+  kAvx2,
+  kAvx512,
 };
+
+// Each level's index (json/structural_index_<name>.cc).
+namespace sse2 {
+IndexBlocks indexBlocks;
+}
+namespace avx2 {
+IndexBlocks indexBlocks;
+}
+namespace avx512 {
+IndexBlocks indexBlocks;
+}
+
+struct VectorLevelEntry {
+  VectorLevel level;
+  std::string_view name;
+  IndexBlocksFunction index_blocks;  // nullptr: no index
+  // What the processor must have, as the level's target pragma names it; empty for none.
+  std::string_view features;
+  // Whether the index checks that the bytes are well-formed UTF-8 (with a byte shuffle for the
+  // lookup tables); without it only ASCII blocks count as well formed.
+  bool checks_utf8;
+};
+
+// The levels, from narrowest to widest, in the order of the enum.
+inline constexpr VectorLevelEntry kVectorLevels[] = {
+    {VectorLevel::kNone, "none", nullptr, "", false},
+    {VectorLevel::kSse2, "sse2", sse2::indexBlocks, ISSUE_REPORT_SSE2_FEATURES, false},
+    {VectorLevel::kAvx2, "avx2", avx2::indexBlocks, ISSUE_REPORT_AVX2_FEATURES, true},
+    {VectorLevel::kAvx512, "avx512", avx512::indexBlocks, ISSUE_REPORT_AVX512_FEATURES, true},
+};
+
+static_assert([] {
+  for (std::size_t i = 0; i < std::size(kVectorLevels); ++i) {
+    if (static_cast<std::size_t>(kVectorLevels[i].level) != i) return false;
+  }
+  return true;
+}());
+
+constexpr const VectorLevelEntry& vectorLevelEntry(VectorLevel level) {
+  return kVectorLevels[static_cast<std::size_t>(level)];
+}
 
 // Returns the widest level this processor runs.
 VectorLevel widestVectorLevel();
 
-// Returns the level that scanners made from now on use: the widest one, unless lowered.
+// Returns the level that scanners use unless they are given one: the widest, unless lowered.
 VectorLevel activeVectorLevel();
-
-// Makes scanners made from now on use `level`, or the widest one where `level` is wider. For
-// tests and the fuzz target, which run every level the machine has; returns the level taken.
-VectorLevel setVectorLevel(VectorLevel level);
 
 // Returns every level this processor runs, from VectorLevel::kNone up to the widest.
 std::vector<VectorLevel> runnableVectorLevels();
 
 // Returns the level's name: "none", "sse2", "avx2" or "avx512".
 std::string_view vectorLevelName(VectorLevel level);
+
+// Makes `level` (or the widest, where `level` is wider) the active level while it lives, and the
+// one before again when it ends. For tests and the fuzz target, which run every level there is.
+class ScopedVectorLevel {
+ public:
+  explicit ScopedVectorLevel(VectorLevel level);
+  ~ScopedVectorLevel();
+  ScopedVectorLevel(const ScopedVectorLevel&) = delete;
+  ScopedVectorLevel& operator=(const ScopedVectorLevel&) = delete;
+
+ private:
+  VectorLevel before_;
+};
 
 }  // namespace json
 

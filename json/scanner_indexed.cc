@@ -1,0 +1,195 @@
+// The scanner's indexed walk. Inside a container it walks the grammar over the structural index
+// as straight code, from token to token: a member is a key, a colon and a value, and after every
+// value comes a comma or a closing byte. It keeps no state per byte. Anything else (a fault, a
+// token cut by the end of the bytes received so far or by the end of the index, the depth limit)
+// hands over to the byte state machine at the start of that token, which then reads it as if the
+// walk had never run, so every message and every resumption point stays that machine's.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "json/scanner.h"
+#include "json/syntax.h"
+
+namespace json {
+namespace {
+
+using State = Scanner::State;
+
+// The end of a number that starts at p (a minus sign or a digit); nullptr when it is malformed
+// or may go on past end. What follows it is checked as what follows any value.
+[[gnu::always_inline]] inline const char* numberEnd(const char* p, const char* end) {
+  if (*p == '-') ++p;
+  if (p == end || !syntax::isDigit(*p)) return nullptr;
+  p = *p == '0' ? p + 1 : syntax::skipDigits(p, end);
+  if (p == end) return nullptr;
+  if (*p == '.') {
+    ++p;
+    if (p == end || !syntax::isDigit(*p)) return nullptr;
+    p = syntax::skipDigits(p, end);
+    if (p == end) return nullptr;
+  }
+  if (*p == 'e' || *p == 'E') {
+    ++p;
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    if (p == end || !syntax::isDigit(*p)) return nullptr;
+    p = syntax::skipDigits(p, end);
+    if (p == end) return nullptr;
+  }
+  return p;
+}
+
+// The end of the literal true, false or null at p; nullptr when it is not whole.
+[[gnu::always_inline]] inline const char* literalEnd(const char* p, const char* end) {
+  if (end - p < 5) return nullptr;
+  for (const std::string_view word : syntax::kLiterals) {
+    if (std::memcmp(p, word.data(), word.size()) == 0) return p + word.size();
+  }
+  return nullptr;
+}
+
+// The end of the number or literal at p, or nullptr.
+[[gnu::always_inline]] inline const char* scalarEnd(const char* p, const char* end) {
+  switch (*p) {
+  case 't':
+  case 'f':
+  case 'n': return literalEnd(p, end);
+  default: return *p == '-' || syntax::isDigit(*p) ? numberEnd(p, end) : nullptr;
+  }
+}
+
+}  // namespace
+
+// The walk over the structural index, from token to token, with the state held in where the
+// code stands. The index gives where each token begins and, after the opening quote of a string,
+// its closing quote; a string is passed over in one step, since the index trusts only blocks
+// whose escapes and bytes need no closer look. Numbers and literals are read here. The bytes
+// between two tokens are white space exactly when the first of them is: a byte that is not, after
+// white space, would be a token itself. Where the index ends or the grammar does not hold, the
+// walk hands over to the byte state machine: at `token`, in `state`. Its jumps count as
+// complexity; split into functions, the walk's state leaves the registers.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
+const char* Scanner::runIndexed(const char* p, const char* const end) {
+  // A string that the last call's index reached into but not out of: the index goes on inside it.
+  if (!resumeCutString(p, end)) index_.start(p, end);
+  const char* block = nullptr;  // the index's block, and its tokens not taken yet
+  std::uint64_t bits = 0;
+  State state = state_;
+  const char* token = p;
+  const char* at = nullptr;  // the token being read
+  bool in_object = stack_.back() == '{';
+
+  // Takes the token after one that ended at `after`; `next` is the state there.
+  const auto take = [&](const char* after, State next) {
+    token = after;
+    state = next;
+    at = index_.nextToken(block, bits);
+    if (at == after) return true;
+    return at != nullptr && at > after && syntax::isWhitespace(*after);
+  };
+  // Passes over the string whose opening quote is at `at`, and takes the token after it.
+  const auto passString = [&](State next) {
+    const char* const closing = index_.nextToken(block, bits);
+    if (closing == nullptr) [[unlikely]] {
+      rememberCutString(at);
+      return false;
+    }
+    return take(closing + 1, next);
+  };
+
+  if (!take(p, state)) goto stop;
+  switch (state) {
+  case State::kObjectFirst:
+    if (*at == '}') goto close;
+    goto key;
+  case State::kObjectKey: goto key;
+  case State::kAfterKey: goto colon;
+  case State::kValue:
+  case State::kArrayFirst: goto value;
+  case State::kAfterValue: goto after_value;
+  default: goto stop;
+  }
+
+key:
+  if (*at != '"' || !passString(State::kAfterKey)) goto stop;
+colon:
+  if (*at != ':' || !take(at + 1, State::kValue)) goto stop;
+value:
+  switch (*at) {
+  case '"':
+    if (!passString(State::kAfterValue)) goto stop;
+    goto after_value;
+  case '{':
+  case '[':
+    if (stack_.size() == kMaxDepth) goto stop;
+    push(at);
+    in_object = *at == '{';
+    if (!take(at + 1, in_object ? State::kObjectFirst : State::kArrayFirst)) goto stop;
+    if (*at == (in_object ? '}' : ']')) goto close;
+    if (in_object) goto key;
+    goto value;
+  case ']':
+    if (state != State::kArrayFirst) goto stop;
+    goto close;
+  default: {
+    const char* const after = scalarEnd(at, end);
+    if (after == nullptr || !take(after, State::kAfterValue)) goto stop;
+    goto after_value;
+  }
+  }
+after_value:
+  if (*at == ',') {
+    if (!take(at + 1, in_object ? State::kObjectKey : State::kValue)) goto stop;
+    if (in_object) goto key;
+    goto value;
+  }
+  if (*at != (in_object ? '}' : ']')) goto stop;
+close:
+  pop(at);
+  if (stack_.empty()) {
+    noteWellFormedUtf8(p, index_.utf8End());
+    return complete(at);
+  }
+  in_object = stack_.back() == '{';
+  if (!take(at + 1, State::kAfterValue)) goto stop;
+  goto after_value;
+
+stop:
+  noteWellFormedUtf8(p, index_.utf8End());
+  state_ = state;
+  return token;
+}
+
+// Only a string whose bytes so far the index found well-formed UTF-8 is remembered, so that the
+// span noted when the index goes on inside it holds for its first bytes too.
+[[gnu::cold, gnu::noinline]] void Scanner::rememberCutString(const char* quote) {
+  if (!index_.ranOutOfBytes() || index_.utf8End() != index_.indexedEnd()) return;
+  cut_string_ = {offsetOf(quote), offsetOf(index_.indexedEnd()), index_.carry()};
+}
+
+// Taken only where this call starts at the same opening quote, which means the scan went no
+// further than it last time (the token was left for this call), and the three bytes before the
+// block are still held, for the UTF-8 check.
+[[gnu::noinline]] bool Scanner::resumeCutString(const char* p, const char* end) {
+  const CutString cut = cut_string_;
+  cut_string_.quote = kNoCutString;
+  if (cut.quote != offsetOf(p) || cut.block < origin_ + 3) return false;
+  index_.resumeInString(p, base_ + (cut.block - origin_), end, cut.carry);
+  return true;
+}
+
+// Spans that meet make one: the index starts again where the byte paths left it.
+void Scanner::noteWellFormedUtf8(const char* begin, const char* end) {
+  if (end <= begin) return;
+  const std::size_t from = offsetOf(begin);
+  const std::size_t until = offsetOf(end);
+  if (from >= utf8_from_ && from <= utf8_until_) {
+    utf8_until_ = std::max(utf8_until_, until);
+  } else {
+    utf8_from_ = from;
+    utf8_until_ = until;
+  }
+}
+
+}  // namespace json
