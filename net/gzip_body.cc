@@ -6,15 +6,24 @@
 #include <array>
 #include <limits>
 
+#include "net/crc32.h"
+#include "net/gzip_frame.h"
+
 namespace net {
 namespace {
 
-constexpr int kGzipOnly = 16 + MAX_WBITS;  // zlib's way of asking for the gzip wrapper
+// zlib inflates the deflate data alone; the gzip frame around it, and its CRC-32 (crc32.h, by
+// carry-less multiplication where the processor can), are ours.
+constexpr int kRawDeflate = -MAX_WBITS;
+
+constexpr const char* kCannotSetUp = "cannot set up gzip decoding";
+constexpr const char* kCorrupt = "gzip data is corrupt";
+constexpr const char* kEndsTooSoon = "gzip data ends too soon";
 
 class GzipBody final : public Body {
  public:
   explicit GzipBody(std::unique_ptr<Body> compressed) : compressed_(std::move(compressed)) {
-    ready_ = ::inflateInit2(&stream_, kGzipOnly) == Z_OK;
+    ready_ = ::inflateInit2(&stream_, kRawDeflate) == Z_OK;
   }
   GzipBody(const GzipBody&) = delete;
   GzipBody& operator=(const GzipBody&) = delete;
@@ -23,12 +32,12 @@ class GzipBody final : public Body {
   }
 
   base::Result<std::size_t> read(std::span<char> into) override {
-    if (!ready_) return failure("cannot set up gzip decoding");
+    if (!ready_) return failure(kCannotSetUp);
     while (!ended_) {
-      if (corrupt_) return failure("gzip data is corrupt");
+      if (corrupt_) return failure(kCorrupt);
       if (base::Result<void> filled = refill(); !filled) return filled.error();
-      if (between_members_) {
-        if (!beginNextMember()) return failure("cannot set up gzip decoding");
+      if (part_ != Part::kData) {
+        if (base::Result<void> framed = readFrame(); !framed) return framed.error();
         continue;
       }
       base::Result<std::size_t> produced = inflateInto(into);
@@ -40,6 +49,9 @@ class GzipBody final : public Body {
   void close() override { compressed_->close(); }
 
  private:
+  // Where in the gzip data the next input byte lies.
+  enum class Part : std::uint8_t { kHeader, kData, kTrailer, kBetweenMembers };
+
   // Reads more compressed bytes once those read before are used up.
   base::Result<void> refill() {
     if (stream_.avail_in != 0 || input_ended_) return {};
@@ -51,16 +63,35 @@ class GzipBody final : public Body {
     return {};
   }
 
-  // Gzip data is a series of members, each ending with its own checksum: after one, the body
-  // ends where the input does, or the next member begins. Returns false when zlib cannot start
-  // over.
-  bool beginNextMember() {
-    if (stream_.avail_in == 0) {
-      ended_ = input_ended_;
-      return true;
+  // Reads the input that lies outside the deflate data: a member's header or trailer, or the
+  // point between members, where the body ends with the input or the next member begins.
+  base::Result<void> readFrame() {
+    if (part_ == Part::kBetweenMembers) {
+      if (stream_.avail_in == 0) {
+        ended_ = input_ended_;
+        return {};
+      }
+      return beginNextMember();
     }
-    between_members_ = false;
-    return ::inflateReset(&stream_) == Z_OK;
+    std::span<const char> input(reinterpret_cast<const char*>(stream_.next_in), stream_.avail_in);
+    const FrameStep step = part_ == Part::kHeader ? header_.read(input)
+                                                  : trailer_.read(input, member_crc_, member_size_);
+    stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+    stream_.avail_in = static_cast<uInt>(input.size());
+    if (step == FrameStep::kCorrupt) corrupt_ = true;
+    if (step == FrameStep::kDone) part_ = part_ == Part::kHeader ? Part::kData : Part::kBetweenMembers;
+    if (step == FrameStep::kNeedMore && input_ended_) return failure(kEndsTooSoon);
+    return {};
+  }
+
+  base::Result<void> beginNextMember() {
+    if (::inflateReset(&stream_) != Z_OK) return failure(kCannotSetUp);
+    part_ = Part::kHeader;
+    header_ = GzipHeader();
+    trailer_ = GzipTrailer();
+    member_crc_ = 0;
+    member_size_ = 0;
+    return {};
   }
 
   // Returns how many bytes were inflated into `into`: none when more input is needed.
@@ -70,13 +101,15 @@ class GzipBody final : public Body {
     stream_.avail_out = static_cast<uInt>(room);
     const int code = ::inflate(&stream_, Z_NO_FLUSH);
     const std::size_t produced = room - stream_.avail_out;
+    member_crc_ = crc32(member_crc_, into.first(produced));
+    member_size_ += static_cast<std::uint32_t>(produced);  // the trailer holds it modulo 2^32
     if (code == Z_STREAM_END) {
-      between_members_ = true;
+      part_ = Part::kTrailer;
     } else if (code != Z_OK && code != Z_BUF_ERROR) {
       // What came out before the fault is handed over first: the reader may need no more.
       corrupt_ = true;
     } else if (produced == 0 && input_ended_ && stream_.avail_in == 0) {
-      return failure("gzip data ends too soon");
+      return failure(kEndsTooSoon);
     }
     return produced;
   }
@@ -86,9 +119,13 @@ class GzipBody final : public Body {
   std::unique_ptr<Body> compressed_;
   z_stream stream_{};
   std::array<char, std::size_t{64} * 1024> input_{};
+  GzipHeader header_;
+  GzipTrailer trailer_;
+  std::uint32_t member_crc_ = 0;
+  std::uint32_t member_size_ = 0;
+  Part part_ = Part::kHeader;
   bool ready_ = false;
   bool input_ended_ = false;
-  bool between_members_ = false;
   bool ended_ = false;
   bool corrupt_ = false;
 };

@@ -1,0 +1,89 @@
+// CRC-32 by folding (crc32_folding.h) with VPCLMULQDQ: four 512-bit registers, each four blocks,
+// folded 256 bytes at a time. Compiled for AVX-512F and VPCLMULQDQ here alone; called only where
+// the processor has them.
+#include "net/crc32_kernels.h"
+
+#if defined(__x86_64__) || defined(_M_X64)
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,vpclmulqdq,pclmul,sse4.1"))), \
+                             apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx512f,vpclmulqdq,pclmul,sse4.1")
+#endif
+
+#include "net/crc32_folding.h"
+
+namespace net::crc32_kernels {
+namespace {
+
+constexpr std::size_t kWide = 64;  // bytes in one 512-bit register
+
+__m512i load64(const unsigned char* bytes) { return _mm512_loadu_si512(bytes); }
+
+// Returns the multipliers of foldBy(kBits) in each 128-bit lane.
+template <unsigned kBits>
+__m512i wideFoldVector() {
+  return _mm512_broadcast_i32x4(foldVector<kBits>());
+}
+
+// Returns each block of `blocks` moved along by the distance of `multipliers`, XORed with `next`.
+__m512i fold64(__m512i blocks, __m512i multipliers, __m512i next) {
+  constexpr int kXorOfThree = 0x96;
+  return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(blocks, multipliers, 0x00),
+                                   _mm512_clmulepi64_epi128(blocks, multipliers, 0x11), next,
+                                   kXorOfThree);
+}
+
+// Returns the four blocks of `blocks` folded into the last one.
+__m128i foldLanes(__m512i blocks) {
+  const __m128i by_one_block = foldVector<128>();
+  __m128i block = _mm512_extracti32x4_epi32(blocks, 0);
+  block = _mm_xor_si128(fold16(block, by_one_block), _mm512_extracti32x4_epi32(blocks, 1));
+  block = _mm_xor_si128(fold16(block, by_one_block), _mm512_extracti32x4_epi32(blocks, 2));
+  return _mm_xor_si128(fold16(block, by_one_block), _mm512_extracti32x4_epi32(blocks, 3));
+}
+
+}  // namespace
+
+std::uint32_t vpclmulUpdate(std::uint32_t reg, const unsigned char* bytes, std::size_t size) {
+  constexpr std::size_t kStride = 4 * kWide;
+  if (size < kStride) return pclmulUpdate(reg, bytes, size);
+  __m512i lanes[4];
+  for (std::size_t i = 0; i < 4; ++i) lanes[i] = load64(bytes + kWide * i);
+  lanes[0] = _mm512_xor_si512(lanes[0], _mm512_zextsi128_si512(registerAsData(reg)));
+  bytes += kStride;
+  size -= kStride;
+  const __m512i by_stride = wideFoldVector<8 * kStride>();
+  for (; size >= kStride; bytes += kStride, size -= kStride) {
+    for (std::size_t i = 0; i < 4; ++i) {
+      lanes[i] = fold64(lanes[i], by_stride, load64(bytes + kWide * i));
+    }
+  }
+  const __m512i by_wide = wideFoldVector<8 * kWide>();
+  __m512i wide = lanes[0];
+  for (std::size_t i = 1; i < 4; ++i) wide = fold64(wide, by_wide, lanes[i]);
+  for (; size >= kWide; bytes += kWide, size -= kWide) wide = fold64(wide, by_wide, load64(bytes));
+  return foldRest(foldLanes(wide), bytes, size);
+}
+
+}  // namespace net::crc32_kernels
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+#else
+
+namespace net::crc32_kernels {
+
+std::uint32_t vpclmulUpdate(std::uint32_t reg, const unsigned char* bytes, std::size_t size) {
+  return tableUpdate(reg, bytes, size);
+}
+
+}  // namespace net::crc32_kernels
+
+#endif
