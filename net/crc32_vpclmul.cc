@@ -25,7 +25,10 @@ __m512i load64(const unsigned char* bytes) { return _mm512_loadu_si512(bytes); }
 // Returns the multipliers of foldBy(kBits) in each 128-bit lane.
 template <unsigned kBits>
 __m512i wideFoldVector() {
-  return _mm512_broadcast_i32x4(foldVector<kBits>());
+  constexpr FoldMultipliers m = foldBy(kBits);
+  const auto low = static_cast<long long>(m.low_half);
+  const auto high = static_cast<long long>(m.high_half);
+  return _mm512_set_epi64(high, low, high, low, high, low, high, low);
 }
 
 // Returns each block of `blocks` moved along by the distance of `multipliers`, XORed with `next`.
@@ -38,11 +41,16 @@ __m512i fold64(__m512i blocks, __m512i multipliers, __m512i next) {
 
 // Returns the four blocks of `blocks` folded into the last one.
 __m128i foldLanes(__m512i blocks) {
+  // Through memory: GCC's lane extraction reads a value it leaves undefined, which its own
+  // warnings then flag.
+  unsigned char lanes[kWide];
+  _mm512_storeu_si512(lanes, blocks);
   const __m128i by_one_block = foldVector<128>();
-  __m128i block = _mm512_extracti32x4_epi32(blocks, 0);
-  block = _mm_xor_si128(fold16(block, by_one_block), _mm512_extracti32x4_epi32(blocks, 1));
-  block = _mm_xor_si128(fold16(block, by_one_block), _mm512_extracti32x4_epi32(blocks, 2));
-  return _mm_xor_si128(fold16(block, by_one_block), _mm512_extracti32x4_epi32(blocks, 3));
+  __m128i block = load16(lanes);
+  for (std::size_t at = 16; at < kWide; at += 16) {
+    block = _mm_xor_si128(fold16(block, by_one_block), load16(lanes + at));
+  }
+  return block;
 }
 
 }  // namespace
