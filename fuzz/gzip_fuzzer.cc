@@ -95,7 +95,8 @@ class Pieces final : public net::Body {
 
 Outcome ourGunzip(std::string_view compressed, std::size_t piece, std::size_t read_size) {
   Outcome out;
-  const std::unique_ptr<net::Body> body = net::makeGzipBody(std::make_unique<Pieces>(compressed, piece));
+  const std::unique_ptr<net::Body> body =
+      net::makeGzipBody(std::make_unique<Pieces>(compressed, piece));
   std::string buffer(read_size, '\0');
   while (out.text.size() < kInflatedCap) {
     const base::Result<std::size_t> got = body->read(buffer);
@@ -136,7 +137,8 @@ std::string member(std::string_view text, std::uint8_t fields, int level) {
   ::deflateEnd(&stream);
   std::string trailer;
   for (const std::uint32_t word : {zlibCrc(0, text), static_cast<std::uint32_t>(text.size())}) {
-    for (int shift = 0; shift < 32; shift += 8) trailer += static_cast<char>((word >> shift) & 0xFF);
+    for (int shift = 0; shift < 32; shift += 8)
+      trailer += static_cast<char>((word >> shift) & 0xFF);
   }
   return header + deflated + trailer;
 }

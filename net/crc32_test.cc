@@ -55,7 +55,8 @@ TEST(Crc32, AgreesWithZlibAtEveryLengthAndAlignment) {
     for (std::size_t offset = 0; offset < 64; offset += 7) {
       for (std::size_t size = 0; size <= 1100; ++size) {
         const std::string_view part = std::string_view(bytes).substr(offset, size);
-        ASSERT_EQ(crc32At(level, 0, part), zlibCrc(part)) << "offset " << offset << " size " << size;
+        ASSERT_EQ(crc32At(level, 0, part), zlibCrc(part))
+            << "offset " << offset << " size " << size;
       }
     }
   }
