@@ -151,7 +151,10 @@ std::string members(std::string_view texts, std::uint8_t mode) {
     out += member(text, mode, static_cast<int>(fuzz::hashOf(text) % 10));
   }
   const std::uint64_t hash = fuzz::hashOf(texts);
-  if ((mode & 0x20) != 0) out[hash % out.size()] ^= static_cast<char>(1U << ((hash >> 32) % 8));
+  if ((mode & 0x20) != 0) {
+    char& byte = out[hash % out.size()];
+    byte = static_cast<char>(static_cast<unsigned char>(byte) ^ (1U << ((hash >> 32) % 8)));
+  }
   if ((mode & 0x40) != 0) out.resize((hash >> 16) % out.size());
   return out;
 }

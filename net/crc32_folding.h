@@ -61,8 +61,9 @@ constexpr FoldMultipliers foldBy(unsigned bits) {
 // Returns the multipliers of foldBy(kBits) as one vector: the low half's in the low lane.
 template <unsigned kBits>
 __m128i foldVector() {
-  constexpr FoldMultipliers m = foldBy(kBits);
-  return _mm_set_epi64x(static_cast<long long>(m.high_half), static_cast<long long>(m.low_half));
+  constexpr FoldMultipliers kMultipliers = foldBy(kBits);
+  return _mm_set_epi64x(static_cast<long long>(kMultipliers.high_half),
+                        static_cast<long long>(kMultipliers.low_half));
 }
 
 inline __m128i load16(const unsigned char* bytes) {

@@ -20,13 +20,13 @@ std::uint32_t pclmulUpdate(std::uint32_t reg, const unsigned char* bytes, std::s
   constexpr std::size_t kStride = 64;
   if (size < kStride) return tableUpdate(reg, bytes, size);
   __m128i lanes[4];
-  for (int i = 0; i < 4; ++i) lanes[i] = load16(bytes + 16 * i);
+  for (std::size_t i = 0; i < 4; ++i) lanes[i] = load16(bytes + 16 * i);
   lanes[0] = _mm_xor_si128(lanes[0], registerAsData(reg));
   bytes += kStride;
   size -= kStride;
   const __m128i by_stride = foldVector<8 * kStride>();
   for (; size >= kStride; bytes += kStride, size -= kStride) {
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
       lanes[i] = _mm_xor_si128(fold16(lanes[i], by_stride), load16(bytes + 16 * i));
     }
   }

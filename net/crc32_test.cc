@@ -34,7 +34,7 @@ TEST(Crc32, KnownValues) {
   const Case cases[] = {
       {"none", "", 0},
       {"the check string", "123456789", 0xCBF43926U},
-      {"one zero byte", std::string_view("\0", 1), 0xD202EF8DU},
+      {"one zero byte", std::string_view{"\0", 1}, 0xD202EF8DU},
   };
   for (const Crc32Level level : runnableCrc32Levels()) {
     for (const Case& c : cases) {
@@ -54,7 +54,7 @@ TEST(Crc32, AgreesWithZlibAtEveryLengthAndAlignment) {
     SCOPED_TRACE(crc32LevelName(level));
     for (std::size_t offset = 0; offset < 64; offset += 7) {
       for (std::size_t size = 0; size <= 1100; ++size) {
-        const std::string_view part = std::string_view(bytes).substr(offset, size);
+        const std::string_view part = std::string_view{bytes}.substr(offset, size);
         ASSERT_EQ(crc32At(level, 0, part), zlibCrc(part))
             << "offset " << offset << " size " << size;
       }
@@ -67,10 +67,11 @@ TEST(Crc32, AgreesWithZlibAtEveryLengthAndAlignment) {
 TEST(Crc32, CarriesAcrossRandomSplits) {
   std::mt19937 random(31);
   for (int round = 0; round < 200; ++round) {
-    const std::size_t size = std::uniform_int_distribution<std::size_t>(0, 256 * 1024)(random);
+    const std::size_t size =
+        std::uniform_int_distribution<std::size_t>(0, std::size_t{256} * 1024)(random);
     const std::string bytes = randomBytes(random, size + 63);
     const std::size_t offset = std::uniform_int_distribution<std::size_t>(0, 63)(random);
-    const std::string_view whole = std::string_view(bytes).substr(offset, size);
+    const std::string_view whole = std::string_view{bytes}.substr(offset, size);
     const std::uint32_t want = zlibCrc(whole);
     for (const Crc32Level level : runnableCrc32Levels()) {
       SCOPED_TRACE(crc32LevelName(level));

@@ -25,9 +25,9 @@ __m512i load64(const unsigned char* bytes) { return _mm512_loadu_si512(bytes); }
 // Returns the multipliers of foldBy(kBits) in each 128-bit lane.
 template <unsigned kBits>
 __m512i wideFoldVector() {
-  constexpr FoldMultipliers m = foldBy(kBits);
-  const auto low = static_cast<long long>(m.low_half);
-  const auto high = static_cast<long long>(m.high_half);
+  constexpr FoldMultipliers kMultipliers = foldBy(kBits);
+  const auto low = static_cast<long long>(kMultipliers.low_half);
+  const auto high = static_cast<long long>(kMultipliers.high_half);
   return _mm512_set_epi64(high, low, high, low, high, low, high, low);
 }
 
