@@ -2,7 +2,8 @@
 # Instruction counts of one whole run of issue-report under callgrind: the stand-in service serves
 # testdata/search_100.json as h2 with gzip through its proxy, as in bench/e2e.sh. Prints the total
 # instructions (Ir), the share of each shared object, and the functions with the most
-# instructions of their own; then the totals of the bare curl fetch of the same URL through the
+# instructions of their own, and the inclusive counts of the parts of a run (decoding, inflating
+# with its CRC-32, the TLS set-up, the report); then the totals of the bare curl fetch of the same URL through the
 # same proxy (as it comes, and with --compressed, which inflates the body), and of bare_get (one GET
 # through the libcurl stack that issue-report links, the body thrown away), and the ratios. Machine
 # load does not change these counts. The profile stays in build/release/bench/callgrind.out for
@@ -60,6 +61,22 @@ awk -v top="$top" '
     print "\ntop functions (self):"
     for (i = 1; i <= n && i <= top; ++i) print lines[i]
   }' "$work/annotate.txt"
+
+# The parts of a run, inclusive: "Ir name" for each function below that the profile has.
+parts=(decodeSearchResult GzipBody::read inflate_fast crc32_z net::crc32 inflate_table
+  updatewindow ssl_cf_connect SSL_connect SSL_CTX_new X509_STORE_load_file OPENSSL_init_crypto
+  ossl_err_load_crypto_strings renderIssueList)
+callgrind_annotate --inclusive=yes --threshold=100 "$out" >"$work/inclusive.txt"
+echo
+echo "parts, inclusive:"
+for part in "${parts[@]}"; do
+  # The first line naming the function: a C symbol as it is, a C++ one with its arguments.
+  awk -v part="$part" '
+    $1 ~ /^[0-9,]+$/ {
+      name = $0; sub(/^[^:]*:/, "", name); sub(/ \[.*$/, "", name)
+      if (name == part || index(name, part "(")) { printf "%14s  %s\n", $1, part; exit }
+    }' "$work/inclusive.txt"
+done
 
 ours=$(total_ir "$out")
 echo
