@@ -14,10 +14,11 @@ inline constexpr std::uint32_t kReflectedPolynomial = 0xEDB88320U;
 // Returns the register after `size` more bytes at `bytes`, a byte at a time (crc32_table.cc).
 std::uint32_t tableUpdate(std::uint32_t reg, const unsigned char* bytes, std::size_t size);
 
-// The same with PCLMULQDQ (crc32_pclmul.cc); only where the processor has it.
+// The same with PCLMULQDQ (crc32_pclmul.cc), on x86-64 only where the processor has it.
 std::uint32_t pclmulUpdate(std::uint32_t reg, const unsigned char* bytes, std::size_t size);
 
-// The same with VPCLMULQDQ and AVX-512F (crc32_vpclmul.cc); only where the processor has both.
+// The same with VPCLMULQDQ and AVX-512F (crc32_vpclmul.cc), on x86-64 only where the processor
+// has both.
 std::uint32_t vpclmulUpdate(std::uint32_t reg, const unsigned char* bytes, std::size_t size);
 
 }  // namespace net::crc32_kernels

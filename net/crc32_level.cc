@@ -26,11 +26,15 @@ Crc32Level widest() {
 }
 
 Update updateAt(Crc32Level level) {
+#if defined(__x86_64__) || defined(_M_X64)
   switch (level) {
   case Crc32Level::kTable: return &crc32_kernels::tableUpdate;
   case Crc32Level::kPclmul: return &crc32_kernels::pclmulUpdate;
   case Crc32Level::kVpclmul: return &crc32_kernels::vpclmulUpdate;
   }
+#else
+  (void)level;  // the table alone: the other levels are built for x86-64 only
+#endif
   return &crc32_kernels::tableUpdate;
 }
 

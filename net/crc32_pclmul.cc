@@ -44,14 +44,4 @@ std::uint32_t pclmulUpdate(std::uint32_t reg, const unsigned char* bytes, std::s
 #pragma GCC pop_options
 #endif
 
-#else
-
-namespace net::crc32_kernels {
-
-std::uint32_t pclmulUpdate(std::uint32_t reg, const unsigned char* bytes, std::size_t size) {
-  return tableUpdate(reg, bytes, size);
-}
-
-}  // namespace net::crc32_kernels
-
 #endif

@@ -84,14 +84,4 @@ std::uint32_t vpclmulUpdate(std::uint32_t reg, const unsigned char* bytes, std::
 #pragma GCC pop_options
 #endif
 
-#else
-
-namespace net::crc32_kernels {
-
-std::uint32_t vpclmulUpdate(std::uint32_t reg, const unsigned char* bytes, std::size_t size) {
-  return tableUpdate(reg, bytes, size);
-}
-
-}  // namespace net::crc32_kernels
-
 #endif
