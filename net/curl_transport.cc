@@ -265,12 +265,9 @@ class Exchange {
   }
 
 #ifdef _WIN32
-  // Windows' own store, which curl reads into OpenSSL's for every handshake, a proxy's too.
-  void useSystemRoots() {
-    for (const CURLoption option : {CURLOPT_SSL_OPTIONS, CURLOPT_PROXY_SSL_OPTIONS}) {
-      curl_easy_setopt(easy_, option, static_cast<long>(CURLSSLOPT_NATIVE_CA));
-    }
-  }
+  // Windows' own stores, looked up by subject during each handshake, a proxy's too
+  // (onHandshakeBegins): curl's own reading of them parses every certificate they hold first.
+  void useSystemRoots() { system_store_lookup_ = true; }
 #else
   void useSystemRoots() { preferHashedSystemDirectory(); }
 
@@ -323,8 +320,17 @@ class Exchange {
 
   // curl asks for the TLS settings of a connection just before its handshake: with a proxy
   // tunnel, once the proxy has answered CONNECT (and before the https proxy's own handshake).
-  static CURLcode onHandshakeBegins(CURL* /*easy*/, void* /*tls_context*/, void* self) {
-    static_cast<Exchange*>(self)->deadlines_->handshakeBegins(Clock::now());
+  static CURLcode onHandshakeBegins(CURL* /*easy*/, void* tls_context, void* self) {
+    auto* exchange = static_cast<Exchange*>(self);
+    exchange->deadlines_->handshakeBegins(Clock::now());
+#ifdef _WIN32
+    if (exchange->system_store_lookup_ && !addSystemStoreLookup(tls_context)) {
+      exchange->own_cause_ = kOutOfMemory;
+      return CURLE_OUT_OF_MEMORY;
+    }
+#else
+    (void)tls_context;
+#endif
     return CURLE_OK;
   }
 
@@ -438,6 +444,9 @@ class Exchange {
   char error_text_[CURL_ERROR_SIZE] = {};  // curl's words for a failure
   std::string own_cause_;                  // ours, where we end the transfer
   bool holding_ = true;                    // until closed: the easy handle is this exchange's
+#ifdef _WIN32
+  bool system_store_lookup_ = false;  // the roots are the system's stores
+#endif
   bool added_ = false;
   bool ended_ = false;
   CURLcode result_ = CURLE_OK;
