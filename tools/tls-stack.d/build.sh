@@ -46,7 +46,8 @@ changelog_date() { dpkg-parsechangelog -l "$1/debian/changelog" -STimestamp; }
 
 build_zlib() {
   cd "${tree_of[zlib]}" || return
-  SOURCE_DATE_EPOCH=$(changelog_date .) CHOST=$host CC=$cc CFLAGS="$cflags" \
+  # -O3, zlib's own default: inflating takes a quarter fewer instructions than at -O2.
+  SOURCE_DATE_EPOCH=$(changelog_date .) CHOST=$host CC=$cc CFLAGS="${cflags/-O2/-O3}" \
     ./configure --static --prefix="$prefix" --libdir="$prefix/lib"
   make -j"$jobs" libz.a
   make install
@@ -56,17 +57,22 @@ build_zlib() {
 # provider or automatic reading of its configuration file. What TLS 1.2 and 1.3 with today's
 # certificates do not use is left out: SSL 3, TLS 1.0 and 1.1, DTLS and QUIC, old and national
 # ciphers and digests, binary curves, DSA, the post-quantum signatures, CMS, OCSP, time stamps,
-# certificate transparency, SRP, SRTP, CMP and OpenSSL's HTTP client. ML-KEM stays for the hybrid
-# key share. Its directories are set on make's command line: Debian's on Linux; on Windows a folder
-# only an administrator writes, for the default under the build prefix (Configure takes a "C:/"
-# path for a relative one) is a path any user can make, though nothing here reads them.
+# certificate transparency, SRP, SRTP, CMP and OpenSSL's HTTP client, CMAC, pre-shared keys
+# (which need a callback we never set), the deprecated TLS curves and the TLS 1.3 suites without
+# encryption: each fewer algorithm is one that SSL_CTX_new no longer fetches. ML-KEM stays for the
+# hybrid key share. Our patch openssl-lazy-error-strings.patch loads the error strings at their
+# first lookup instead of at start-up: only a failure's message needs them. Its directories are
+# set on make's command line: Debian's on Linux; on Windows a folder only an administrator writes,
+# for the default under the build prefix (Configure takes a "C:/" path for a relative one) is a
+# path any user can make, though nothing here reads them.
 openssl_trim=(no-shared no-tests no-module no-engine no-legacy no-autoload-config no-docs
   no-ssl3 no-ssl3-method no-tls1 no-tls1-method no-tls1_1 no-tls1_1-method no-dtls no-quic
   no-srp no-srtp no-sctp no-ct no-ocsp no-cms no-ts no-cmp no-http no-nextprotoneg no-rfc3779
   no-ec2m no-sm2 no-sm3 no-sm4 no-gost no-idea no-seed no-rc2 no-rc4 no-rc5 no-md2 no-md4
   no-mdc2 no-rmd160 no-whirlpool no-bf no-cast no-camellia no-aria no-des no-dsa no-siphash
   no-siv no-ocb no-scrypt no-argon2 no-blake2 no-ml-dsa no-slh-dsa no-async no-filenames
-  no-uplink no-ssl-trace no-unit-test no-weak-ssl-ciphers no-comp no-zlib)
+  no-uplink no-ssl-trace no-unit-test no-weak-ssl-ciphers no-comp no-zlib
+  no-cmac no-psk no-tls-deprecated-ec no-integrity-only-ciphers)
 build_openssl() {
   local dirs
   if [[ $target == windows ]]; then
@@ -81,6 +87,10 @@ build_openssl() {
     set -- linux-x86_64
   fi
   cd "${tree_of[openssl]}" || return
+  local own
+  for own in "$repo_root"/tools/tls-stack.d/openssl-*.patch; do
+    patch -p1 -s <"$own"
+  done
   # shellcheck disable=SC2086  # the flags are words
   SOURCE_DATE_EPOCH=$(changelog_date .) ./Configure "$@" "${openssl_trim[@]}" \
     --prefix="$prefix" --libdir=lib $cflags
@@ -105,14 +115,16 @@ build_nghttp2() {
 }
 
 # Debian's patches to curl are its fixes and its build's own; the one that makes the GnuTLS
-# flavour is undone (Debian builds its OpenSSL flavour without it), and ours are applied: no
-# TLS keys written to a file the environment names, and a status line with more blanks before
-# its code read as one with a single space, as curl did before 8. The other
-# patches touch the build files only for what is left out here, so the shipped configure serves.
+# flavour is undone (Debian builds its OpenSSL flavour without it), and ours for curl (those not
+# named openssl-*) are applied: no TLS keys written to a file the environment names, and a status
+# line with more blanks before its code read as one with a single space, as curl did before 8. The
+# other patches touch the build files only for what is left out here, so the shipped configure
+# serves.
 patch_curl() {
   local tree=${tree_of[curl]} own
   patch -d "$tree" -R -p1 -s <"$tree/debian/patches/ZZZgnutls-build.patch"
   for own in "$repo_root"/tools/tls-stack.d/*.patch; do
+    [[ $(basename "$own") != openssl-* ]] || continue
     patch -d "$tree" -p1 -s <"$own"
   done
 }
