@@ -115,16 +115,15 @@ build_nghttp2() {
 }
 
 # Debian's patches to curl are its fixes and its build's own; the one that makes the GnuTLS
-# flavour is undone (Debian builds its OpenSSL flavour without it), and ours for curl (those not
-# named openssl-*) are applied: no TLS keys written to a file the environment names, and a status
-# line with more blanks before its code read as one with a single space, as curl did before 8. The
-# other patches touch the build files only for what is left out here, so the shipped configure
-# serves.
+# flavour is undone (Debian builds its OpenSSL flavour without it), and ours for curl
+# (curl-*.patch) are applied: no TLS keys written to a file the environment names, and a status
+# line with more blanks before its code read as one with a single space, as curl did before 8.
+# The other patches touch the build files only for what is left out here, so the shipped
+# configure serves.
 patch_curl() {
   local tree=${tree_of[curl]} own
   patch -d "$tree" -R -p1 -s <"$tree/debian/patches/ZZZgnutls-build.patch"
-  for own in "$repo_root"/tools/tls-stack.d/*.patch; do
-    [[ $(basename "$own") != openssl-* ]] || continue
+  for own in "$repo_root"/tools/tls-stack.d/curl-*.patch; do
     patch -d "$tree" -p1 -s <"$own"
   done
 }
