@@ -45,6 +45,9 @@
 //             port presents instead of its own: one for another name (wrong.example) from the test
 //             CA, one for the right names whose validity ended in 2020, a self-signed one for the
 //             right names, one for the right names from the CA that nothing trusts
+//             'client-auth-ca' | 'no-cert-sign-ca': a sound certificate for the right names from a
+//             CA of its own (standin.caFileOf(kind)) that may not anchor a server's chain: its
+//             extended key usage is client authentication alone, or it may not sign certificates
 // A response:
 //   status, reason (http/1.1 only; default the standard phrase)
 //   headers   [[name, value], ...] in order; default a JSON Content-Type. Content-Length,
@@ -94,12 +97,21 @@ function openssl(dir, args) {
   childProcess.execFileSync('openssl', args, {cwd: dir, stdio: ['ignore', 'ignore', 'pipe']});
 }
 
-function makeCa(dir, name, subject) {
+// The extensions of a sound CA.
+const kCaExtensions = ['basicConstraints=critical,CA:TRUE', 'keyUsage=critical,keyCertSign,cRLSign'];
+// The CAs that a certificate store must not take as the anchor of a server's chain, by the
+// certificate kind that they sign: one whose extended key usage is client authentication alone,
+// and one whose key usage does not allow signing certificates.
+const kFlawedCas = new Map([
+  ['client-auth-ca', [...kCaExtensions, 'extendedKeyUsage=clientAuth']],
+  ['no-cert-sign-ca', ['basicConstraints=critical,CA:TRUE', 'keyUsage=critical,digitalSignature']],
+]);
+
+function makeCa(dir, name, subject, extensions = kCaExtensions) {
   openssl(dir, [
     'req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes',
     '-keyout', `${name}.key`, '-out', `${name}.pem`, '-days', '2', '-subj', subject,
-    '-addext', 'basicConstraints=critical,CA:TRUE',
-    '-addext', 'keyUsage=critical,keyCertSign,cRLSign',
+    ...extensions.flatMap((extension) => ['-addext', extension]),
   ]);
   return path.join(dir, `${name}.pem`);
 }
@@ -132,6 +144,20 @@ function makeHostileCertificate(dir, kind) {
   const subject = kind === 'wrong-host' ? '/CN=wrong.example' : '/CN=api.github.com';
   const newKey = ['-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes',
     '-keyout', `${name}.key`];
+  if (kFlawedCas.has(kind)) {
+    // A CA of its own, with the flaw that the kind names, signs a certificate that is sound.
+    const caFile = makeCa(dir, name, `/CN=stand-in ${kind} ${path.basename(dir)}`,
+        kFlawedCas.get(kind));
+    openssl(dir, ['req', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes',
+      '-keyout', `${name}-server.key`, '-out', `${name}.csr`, '-subj', subject]);
+    openssl(dir, ['x509', '-req', '-in', `${name}.csr`, '-CA', caFile, '-CAkey', `${name}.key`,
+      '-CAcreateserial', '-out', `${name}-server.pem`, '-days', '2', '-extfile', 'server.ext']);
+    return {
+      key: fs.readFileSync(path.join(dir, `${name}-server.key`)),
+      cert: fs.readFileSync(path.join(dir, `${name}-server.pem`)),
+      caFile,
+    };
+  }
   if (kind === 'self-signed') {
     openssl(dir, ['req', '-x509', ...newKey, '-out', `${name}.pem`, '-days', '2', '-subj', subject,
       '-addext', `subjectAltName=${names}`]);
@@ -336,6 +362,7 @@ class StandIn {
     this.sockets_ = new Set();
     this.tunnels_ = new Map();  // local port of a tunnel's socket to the TLS port -> tunnel record
     this.hostileContexts_ = new Map();  // a scenario's certificate -> its TLS context
+    this.hostileCaFiles_ = new Map();  // a scenario's certificate -> the file of its own CA
   }
 
   // Sets the scenario for the requests that follow; see the top of this file.
@@ -344,9 +371,15 @@ class StandIn {
     this.served_ = 0;
     const kind = this.scenario_.certificate;
     if (kind !== undefined && !this.hostileContexts_.has(kind)) {
-      this.hostileContexts_.set(kind,
-          tls.createSecureContext(makeHostileCertificate(this.dir, kind)));
+      const made = makeHostileCertificate(this.dir, kind);
+      this.hostileContexts_.set(kind, tls.createSecureContext(made));
+      this.hostileCaFiles_.set(kind, made.caFile);
     }
+  }
+
+  // The CA file of a certificate kind that has a CA of its own (after serve() has named it).
+  caFileOf(kind) {
+    return this.hostileCaFiles_.get(kind);
   }
 
   // Forgets the requests seen, closes every open connection and goes back to the empty scenario.

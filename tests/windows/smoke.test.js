@@ -112,6 +112,23 @@ describe('issue-report.exe under wine, with the system\'s certificate store', ()
     }
   });
 
+  // The store's roots anchor a chain only where they may: a root that the store holds but whose
+  // usage does not cover signing a server's certificate is refused like one it does not hold.
+  for (const kind of ['client-auth-ca', 'no-cert-sign-ca']) {
+    test(`a server from a root of the store that may not vouch for it (${kind}) is refused`,
+        async (t) => {
+          if (trusted !== null) return t.skip(trusted);
+          standin.serve({json: kOneIssueAnswer, certificate: kind});
+          const added = await runWindows(kTrustRoot, [`Z:${standin.caFileOf(kind)}`]);
+          assert.equal(added.status, 0, added.stderr);
+          const result = await runWindows(kExe, ['x'], {HTTPS_PROXY: standin.proxyUrl});
+          assert.equal(fatalMessage(result),
+              `Get "${kPrefix}x": the server's certificate is not trusted: unable to get local ` +
+              'issuer certificate');
+          assert.deepEqual(standin.requests, []);
+        });
+  }
+
   test('a server whose CA the store does not hold is refused', async (t) => {
     if (trusted !== null) return t.skip(trusted);
     standin.serve({json: kOneIssueAnswer, certificate: 'untrusted-ca'});
