@@ -1,16 +1,12 @@
 // CRC-32 by folding (crc32_folding.h) with PCLMULQDQ, four blocks at a time in four registers so
 // that their multiplications overlap. Compiled for PCLMULQDQ here alone; called only where the
 // processor has it.
+#include "base/target_pragma.h"
 #include "net/crc32_kernels.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("pclmul,sse4.1"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("pclmul,sse4.1")
-#endif
+ISSUE_REPORT_TARGET_BEGIN("pclmul,sse4.1")
 
 #include "net/crc32_folding.h"
 
@@ -38,10 +34,6 @@ std::uint32_t pclmulUpdate(std::uint32_t reg, const unsigned char* bytes, std::s
 
 }  // namespace net::crc32_kernels
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+ISSUE_REPORT_TARGET_END
 
 #endif

@@ -1,17 +1,12 @@
 // CRC-32 by folding (crc32_folding.h) with VPCLMULQDQ: four 512-bit registers, each four blocks,
 // folded 256 bytes at a time. Compiled for AVX-512F and VPCLMULQDQ here alone; called only where
 // the processor has them.
+#include "base/target_pragma.h"
 #include "net/crc32_kernels.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f,vpclmulqdq,pclmul,sse4.1"))), \
-                             apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx512f,vpclmulqdq,pclmul,sse4.1")
-#endif
+ISSUE_REPORT_TARGET_BEGIN("avx512f,vpclmulqdq,pclmul,sse4.1")
 
 #include "net/crc32_folding.h"
 
@@ -78,10 +73,6 @@ std::uint32_t vpclmulUpdate(std::uint32_t reg, const unsigned char* bytes, std::
 
 }  // namespace net::crc32_kernels
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+ISSUE_REPORT_TARGET_END
 
 #endif

@@ -1,0 +1,23 @@
+// Pragmas that compile code for instruction sets beyond the build's own, for the files that hold
+// one vector level of a routine each. Macros: a target pragma takes only a string literal.
+#ifndef ISSUE_REPORT_BASE_TARGET_PRAGMA_H_
+#define ISSUE_REPORT_BASE_TARGET_PRAGMA_H_
+
+#define ISSUE_REPORT_PRAGMA_TEXT_(...) #__VA_ARGS__
+#define ISSUE_REPORT_PRAGMA_TEXT(...) ISSUE_REPORT_PRAGMA_TEXT_(__VA_ARGS__)
+
+// Compiles every function after it, up to ISSUE_REPORT_TARGET_END, for `features` (a string
+// literal in the compiler's target syntax); whatever is included in between is compiled for them
+// too.
+#if defined(__clang__)
+#define ISSUE_REPORT_TARGET_BEGIN(features) \
+  _Pragma(ISSUE_REPORT_PRAGMA_TEXT(         \
+      clang attribute push(__attribute__((target(features))), apply_to = function)))
+#define ISSUE_REPORT_TARGET_END _Pragma("clang attribute pop")
+#else
+#define ISSUE_REPORT_TARGET_BEGIN(features) \
+  _Pragma("GCC push_options") _Pragma(ISSUE_REPORT_PRAGMA_TEXT(GCC target(features)))
+#define ISSUE_REPORT_TARGET_END _Pragma("GCC pop_options")
+#endif
+
+#endif  // ISSUE_REPORT_BASE_TARGET_PRAGMA_H_
