@@ -188,9 +188,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkCrcLevels(payload);
   const std::string compressed = (mode & 1) != 0 ? members(payload, mode) : std::string(payload);
   const Outcome want = zlibGunzip(compressed);
-  net::setCrc32Level(level);
-  const Outcome got = ourGunzip(compressed, piece, read_size);
-  net::setCrc32Level(levels.back());
+  const Outcome got = [&] {
+    const net::ScopedCrc32Level scoped(level);
+    return ourGunzip(compressed, piece, read_size);
+  }();
   fuzz::check(got.end == want.end, "the outcome is zlib's");
   fuzz::check(got.text == want.text, "the inflated bytes are zlib's");
   return 0;

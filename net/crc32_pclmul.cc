@@ -6,7 +6,7 @@
 
 #if defined(__x86_64__) || defined(_M_X64)
 
-ISSUE_REPORT_TARGET_BEGIN("pclmul,sse4.1")
+ISSUE_REPORT_TARGET_BEGIN(ISSUE_REPORT_CRC32_PCLMUL_FEATURES)
 
 #include "net/crc32_folding.h"
 
@@ -31,6 +31,8 @@ std::uint32_t pclmulUpdate(std::uint32_t reg, const unsigned char* bytes, std::s
   for (int i = 1; i < 4; ++i) block = _mm_xor_si128(fold16(block, by_one_block), lanes[i]);
   return foldRest(block, bytes, size);
 }
+
+std::string_view pclmulTargetFeatures() { return kTargetFeatures; }
 
 }  // namespace net::crc32_kernels
 
