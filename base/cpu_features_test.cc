@@ -16,9 +16,9 @@ TEST(CpuFeatures, ListsOfCheckedFeatures) {
       {"", true},
       {"sse4.1", true},
       {"avx512f,vpclmulqdq,pclmul,sse4.1", true},
-      {"avx", false},              // implied by avx2, but not checked
-      {"pclmul,sse4_1", false},    // the compiler's spelling has a dot
-      {"pclmul,", false},          // an empty name is none
+      {"avx", false},            // implied by avx2, but not checked
+      {"pclmul,sse4_1", false},  // the compiler's spelling has a dot
+      {"pclmul,", false},        // an empty name is none
       {"PCLMUL", false},
   };
   for (const Case& c : kCases) {

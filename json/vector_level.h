@@ -54,8 +54,7 @@ struct VectorLevelEntry {
 // The levels, from narrowest to widest, in the order of the enum.
 inline constexpr VectorLevelEntry kVectorLevels[] = {
     {VectorLevel::kNone, "none", nullptr, "", false, nullptr},
-    {VectorLevel::kSse2, "sse2", sse2::indexBlocks, ISSUE_REPORT_SSE2_FEATURES, false,
-     nullptr},
+    {VectorLevel::kSse2, "sse2", sse2::indexBlocks, ISSUE_REPORT_SSE2_FEATURES, false, nullptr},
     {VectorLevel::kAvx2, "avx2", avx2::indexBlocks, ISSUE_REPORT_AVX2_FEATURES, true,
      avx2::targetFeatures},
     {VectorLevel::kAvx512, "avx512", avx512::indexBlocks, ISSUE_REPORT_AVX512_FEATURES, true,

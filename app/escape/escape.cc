@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstddef>
 
+#include "base/ascii.h"
 #include "base/case_rule.h"
 #include "base/url_escape.h"
 
@@ -39,8 +40,6 @@ constexpr std::array<bool, 256> kURLCopied = [] {
   for (const char c : kCopied) table[index(c)] = true;
   return table;
 }();
-
-constexpr std::string_view kHexDigits = "0123456789abcdef";
 
 // Returns the first byte in [p, end) that text escaping replaces, or end. Titles and bodies can be
 // long and mostly need nothing, so the scan takes sixteen bytes at a time where it can.
@@ -147,8 +146,7 @@ Text normalizeURL(std::string_view text) {
     }
     const std::size_t byte = index(text[at]);
     out.push_back('%');
-    out.push_back(kHexDigits[byte >> 4U]);
-    out.push_back(kHexDigits[byte & 0x0FU]);
+    base::appendHex(out, static_cast<std::uint32_t>(byte), 2);
   }
   return Text::owning(std::move(out));
 }
