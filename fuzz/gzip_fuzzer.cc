@@ -137,8 +137,9 @@ std::string member(std::string_view text, std::uint8_t fields, int level) {
   ::deflateEnd(&stream);
   std::string trailer;
   for (const std::uint32_t word : {zlibCrc(0, text), static_cast<std::uint32_t>(text.size())}) {
-    for (int shift = 0; shift < 32; shift += 8)
+    for (int shift = 0; shift < 32; shift += 8) {
       trailer += static_cast<char>((word >> shift) & 0xFF);
+    }
   }
   return header + deflated + trailer;
 }

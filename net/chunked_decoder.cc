@@ -64,12 +64,13 @@ bool ChunkedDecoder::step(char c) {
 bool ChunkedDecoder::afterSize(char c) {
   if (isBlank(c)) return true;
   if (c == '\n') return endSizeLine();
-  if (c == ';')
+  if (c == ';') {
     state_ = State::kExtension;
-  else if (c == '\r')
+  } else if (c == '\r') {
     state_ = State::kSizeLineEnd;
-  else
+  } else {
     return fail(kSizeNotHex);
+  }
   return true;
 }
 

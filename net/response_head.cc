@@ -25,7 +25,7 @@ int statusCodeOf(std::string_view status_line) {
     return 0;
   }
   const std::optional<std::uint64_t> code =
-      base::decimalValue(std::string_view(text).substr(0, kCodeDigits), 999);
+      base::decimalValue(std::string_view{text}.substr(0, kCodeDigits), 999);
   return code && *code >= 100 ? static_cast<int>(*code) : 0;
 }
 
