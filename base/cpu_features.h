@@ -44,11 +44,10 @@ bool processorHas(std::string_view features);
 // widest whose entries have a `level` and its `features`, the first needing none.
 template <typename Entry, std::size_t kSize>
 auto widestLevelOf(const Entry (&levels)[kSize]) {
-  auto widest = levels[0].level;
-  for (const Entry& entry : levels) {
-    if (processorHas(entry.features)) widest = entry.level;
+  for (std::size_t i = kSize - 1; i > 0; --i) {
+    if (processorHas(levels[i].features)) return levels[i].level;
   }
-  return widest;
+  return levels[0].level;
 }
 
 // Returns, separated by commas, the features that a level's target pragma names (`pragma`) and

@@ -146,7 +146,8 @@ Text normalizeURL(std::string_view text) {
     }
     const std::size_t byte = index(text[at]);
     out.push_back('%');
-    base::appendHex(out, static_cast<std::uint32_t>(byte), 2);
+    out.push_back(base::hexDigit(static_cast<unsigned>(byte >> 4U)));
+    out.push_back(base::hexDigit(static_cast<unsigned>(byte)));
   }
   return Text::owning(std::move(out));
 }
