@@ -1,6 +1,6 @@
 // CRC-32 by folding (crc32_folding.h) with PCLMULQDQ, four blocks at a time in four registers so
-// that their multiplications overlap. Compiled for PCLMULQDQ here alone; called only where the
-// processor has it.
+// that their multiplications overlap. Compiled here alone for PCLMULQDQ and SSE4.1, which the
+// compiler uses beside it; called only where the processor has both.
 #include "base/target_pragma.h"
 #include "net/crc32_kernels.h"
 

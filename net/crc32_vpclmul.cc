@@ -1,6 +1,6 @@
 // CRC-32 by folding (crc32_folding.h) with VPCLMULQDQ: four 512-bit registers, each four blocks,
-// folded 256 bytes at a time. Compiled for AVX-512F and VPCLMULQDQ here alone; called only where
-// the processor has them.
+// folded 256 bytes at a time. Compiled here alone for AVX-512F and VPCLMULQDQ (with the
+// PCLMULQDQ level's own features, for the blocks left); called only where the processor has them.
 #include "base/target_pragma.h"
 #include "net/crc32_kernels.h"
 
