@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/issue_list.h"
+#include "base/error.h"
 #include "github/search.h"
 #include "net/https_client.h"
 #include "platform/args.h"
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
     run(words);
   } catch (const std::bad_alloc&) {
     // The one exception the program meets: memory running out while texts are stored.
-    platform::fatal("out of memory");
+    platform::fatal(base::kOutOfMemory);
   }
   // Nothing is waited for: idle connections and the rest go with the process.
   platform::exitNow(0);

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -14,6 +15,9 @@ struct Error {
   std::string message;
   friend bool operator==(const Error&, const Error&) = default;
 };
+
+// The message of a failure to allocate memory, wherever it happens.
+inline constexpr std::string_view kOutOfMemory = "out of memory";
 
 // Holds either a T or an Error, never both. Member names follow std::expected.
 template <typename T>

@@ -1,7 +1,7 @@
 #include "base/quote.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdint>
 
 #include "base/ascii.h"
 #include "base/printable_table.h"
@@ -10,11 +10,9 @@
 namespace base {
 namespace {
 
-void appendHex(std::string& out, const char* prefix, int digits, char32_t value) {
-  char buffer[16];
-  const int length =
-      std::snprintf(buffer, sizeof buffer, "%s%0*x", prefix, digits, static_cast<unsigned>(value));
-  out.append(buffer, static_cast<std::size_t>(length));
+void appendHexEscape(std::string& out, const char* prefix, int digits, char32_t value) {
+  out += prefix;
+  appendHex(out, static_cast<std::uint32_t>(value), digits);
 }
 
 // Returns the escape of a control byte, or nullptr where it has none of its own.
@@ -51,7 +49,7 @@ std::string quote(std::string_view text) {
       if (escape != nullptr) {
         out += escape;
       } else {
-        appendHex(out, "\\x", 2, byte);
+        appendHexEscape(out, "\\x", 2, byte);
       }
       ++pos;
       continue;
@@ -64,13 +62,13 @@ std::string quote(std::string_view text) {
     }
     const utf8::Step step = utf8::decode(text, pos);
     if (!step.valid) {
-      appendHex(out, "\\x", 2, byte);
+      appendHexEscape(out, "\\x", 2, byte);
     } else if (isPrintable(step.rune)) {
       out.append(text.substr(pos, step.size));
     } else if (step.rune <= 0xFFFF) {
-      appendHex(out, "\\u", 4, step.rune);
+      appendHexEscape(out, "\\u", 4, step.rune);
     } else {
-      appendHex(out, "\\U", 8, step.rune);
+      appendHexEscape(out, "\\U", 8, step.rune);
     }
     pos += step.size;
   }

@@ -4,11 +4,14 @@
 // - the data is never longer than the body, and is the data of the chunks in order: read again
 //   after re-framing it as one chunk and the last, it comes back unchanged;
 // - a fault is one of the decoder's own texts, and once there is one nothing more is taken.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 
+#include "base/ascii.h"
 #include "fuzz/check.h"
 #include "fuzz/fuzz_target.h"
 #include "net/chunked_decoder.h"
@@ -22,12 +25,30 @@ struct Outcome {
   const char* fault = nullptr;
 };
 
+// Once the decoder has a fault it takes nothing more: whatever comes after (the rest of the
+// input, or a whole chunk and the last), it refuses, keeps the data it had and the same fault.
+void checkNothingMoreAfterAFault(net::ChunkedDecoder& decoder, std::string_view more) {
+  const char* const fault = decoder.fault();
+  if (fault == nullptr) return;
+  fuzz::check(
+      std::any_of(std::begin(net::chunked_faults::kAll), std::end(net::chunked_faults::kAll),
+                  [fault](const char* own) { return std::string_view(own) == fault; }),
+      "a fault is one of the decoder's own texts");
+  std::string data = "kept";
+  for (const std::string_view next : {more, std::string_view("1\r\nX\r\n0\r\n\r\n")}) {
+    fuzz::check(!decoder.take(next, data), "after a fault every take is refused");
+    fuzz::check(data == "kept", "after a fault no data is taken");
+    fuzz::check(decoder.fault() == fault, "after a fault the fault stays");
+  }
+}
+
 Outcome readWhole(std::string_view body) {
   Outcome out;
   net::ChunkedDecoder decoder;
   out.taken = decoder.take(body, out.data);
   out.ended = decoder.ended();
   out.fault = decoder.fault();
+  checkNothingMoreAfterAFault(decoder, body);
   return out;
 }
 
@@ -42,14 +63,14 @@ Outcome readInPieces(std::string_view body, std::uint64_t cuts) {
   }
   out.ended = decoder.ended();
   out.fault = decoder.fault();
+  checkNothingMoreAfterAFault(decoder, body);
   return out;
 }
 
 std::string hex(std::size_t value) {
-  constexpr std::string_view kDigits = "0123456789abcdef";
   std::string text;
   do {
-    text.insert(text.begin(), kDigits[value % 16]);
+    text.insert(text.begin(), base::hexDigit(static_cast<unsigned>(value % 16)));
     value /= 16;
   } while (value != 0);
   return text;

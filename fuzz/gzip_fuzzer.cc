@@ -137,8 +137,9 @@ std::string member(std::string_view text, std::uint8_t fields, int level) {
   ::deflateEnd(&stream);
   std::string trailer;
   for (const std::uint32_t word : {zlibCrc(0, text), static_cast<std::uint32_t>(text.size())}) {
-    for (int shift = 0; shift < 32; shift += 8)
+    for (int shift = 0; shift < 32; shift += 8) {
       trailer += static_cast<char>((word >> shift) & 0xFF);
+    }
   }
   return header + deflated + trailer;
 }
@@ -188,9 +189,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkCrcLevels(payload);
   const std::string compressed = (mode & 1) != 0 ? members(payload, mode) : std::string(payload);
   const Outcome want = zlibGunzip(compressed);
-  net::setCrc32Level(level);
-  const Outcome got = ourGunzip(compressed, piece, read_size);
-  net::setCrc32Level(levels.back());
+  const Outcome got = [&] {
+    const net::ScopedCrc32Level scoped(level);
+    return ourGunzip(compressed, piece, read_size);
+  }();
   fuzz::check(got.end == want.end, "the outcome is zlib's");
   fuzz::check(got.text == want.text, "the inflated bytes are zlib's");
   return 0;

@@ -259,14 +259,12 @@ DateTime toDateTime(const Fields& fields) {
 // Appends `text` between double quotes, with a backslash before every double quote and
 // backslash, and every byte below 0x20 or above 0x7F as \x and two lower-case hex digits.
 void appendQuoted(std::string& out, std::string_view text) {
-  constexpr std::string_view kHexDigits = "0123456789abcdef";
   out += '"';
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte > 0x7F) {
       out += "\\x";
-      out += kHexDigits[byte >> 4];
-      out += kHexDigits[byte & 0xF];
+      base::appendHex(out, byte, 2);
       continue;
     }
     if (c == '"' || c == '\\') out += '\\';

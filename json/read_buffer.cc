@@ -29,8 +29,9 @@ constexpr std::size_t kLargestOnHeap = std::size_t{128} * 1024;
 std::span<char> ReadBuffer::room() {
   if (capacity_ - size_ < kMinRead) compact();
   // Where growing fails, what room there is still serves.
-  if (capacity_ - size_ < kMinRead)
+  if (capacity_ - size_ < kMinRead) {
     grow(std::max({capacity_ * 2, size_ + kMinRead, kFirstCapacity}));
+  }
   if (capacity_ == size_) return {};
   return {data_ + size_, capacity_ - size_};
 }

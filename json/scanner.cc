@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "base/ascii.h"
 #include "json/simd.h"
 #include "json/syntax.h"
 
@@ -31,12 +32,6 @@ using syntax::kLiterals;
 using syntax::skipDigits;
 using syntax::skipWhitespace;
 
-void appendHexByte(std::string& out, unsigned char byte) {
-  constexpr std::string_view kDigits = "0123456789abcdef";
-  out.push_back(kDigits[byte >> 4U]);
-  out.push_back(kDigits[byte & 0xFU]);
-}
-
 std::string literalContext(std::uint8_t literal, std::uint8_t matched) {
   const std::string_view word = kLiterals[literal];
   std::string context = "in literal ";
@@ -63,10 +58,10 @@ std::string quoteOffendingByte(unsigned char byte) {
     out += kControlEscapes[byte - 0x07U];
   } else if (byte < 0x20 || byte == 0x7F) {
     out += "\\x";
-    appendHexByte(out, byte);
+    base::appendHex(out, byte, 2);
   } else if (byte <= 0xA0 || byte == 0xAD) {
     out += "\\u00";
-    appendHexByte(out, byte);
+    base::appendHex(out, byte, 2);
   } else {
     // Latin-1 shown as the character with that code point: two bytes of UTF-8.
     out.push_back(static_cast<char>(0xC0U | (byte >> 6U)));

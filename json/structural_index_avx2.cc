@@ -122,6 +122,8 @@ std::size_t indexBlocks(const char* p, std::size_t blocks, std::size_t available
   return blocks::indexBlocksWith<Avx2>(p, blocks, available, carry, masks);
 }
 
+std::string_view targetFeatures() { return kTargetFeatures; }
+
 }  // namespace json::avx2
 
 ISSUE_REPORT_TARGET_END

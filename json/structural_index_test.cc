@@ -201,8 +201,9 @@ void appendUtf8(std::string& out, char32_t rune) {
   const auto put = [&out](char32_t bits) { out.push_back(static_cast<char>(bits & 0xFFU)); };
   if (rune < 0x80) return put(rune);
   if (rune < 0x800) return put(0xC0 | rune >> 6U), put(0x80 | (rune & 0x3F));
-  if (rune < 0x10000)
+  if (rune < 0x10000) {
     return put(0xE0 | rune >> 12U), put(0x80 | (rune >> 6U & 0x3F)), put(0x80 | (rune & 0x3F));
+  }
   put(0xF0 | rune >> 18U), put(0x80 | (rune >> 12U & 0x3F)), put(0x80 | (rune >> 6U & 0x3F)),
       put(0x80 | (rune & 0x3F));
 }

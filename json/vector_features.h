@@ -1,7 +1,7 @@
 // The instruction sets of each vector level, as the compiler's target option names them, with
 // the pragmas that compile code for them (base/target_pragma.h). Macros: a target pragma takes
 // only a string literal, and the level table (json/vector_level.h) reads the same strings to ask
-// the processor.
+// the processor (base/cpu_features.h).
 #ifndef ISSUE_REPORT_JSON_VECTOR_FEATURES_H_
 #define ISSUE_REPORT_JSON_VECTOR_FEATURES_H_
 

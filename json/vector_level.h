@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/cpu_features.h"
 #include "json/index_blocks.h"
 #include "json/vector_features.h"
 
@@ -22,16 +23,19 @@ enum class VectorLevel : std::uint8_t {
   kAvx512,
 };
 
-// Each level's index (json/structural_index_<name>.cc).
+// Each level's index (json/structural_index_<name>.cc), and the features that its file's target
+// pragma names (base/target_pragma.h).
 namespace sse2 {
 IndexBlocks indexBlocks;
-}
+}  // namespace sse2
 namespace avx2 {
 IndexBlocks indexBlocks;
-}
+std::string_view targetFeatures();
+}  // namespace avx2
 namespace avx512 {
 IndexBlocks indexBlocks;
-}
+std::string_view targetFeatures();
+}  // namespace avx512
 
 struct VectorLevelEntry {
   VectorLevel level;
@@ -42,15 +46,29 @@ struct VectorLevelEntry {
   // Whether the index checks that the bytes are well-formed UTF-8 (with a byte shuffle for the
   // lookup tables); without it only ASCII blocks count as well formed.
   bool checks_utf8;
+  // The features that the index's target pragma names, for the test that `features` covers
+  // them; nullptr where the index is compiled for the build's own instructions.
+  std::string_view (*target_features)();
 };
 
 // The levels, from narrowest to widest, in the order of the enum.
 inline constexpr VectorLevelEntry kVectorLevels[] = {
-    {VectorLevel::kNone, "none", nullptr, "", false},
-    {VectorLevel::kSse2, "sse2", sse2::indexBlocks, ISSUE_REPORT_SSE2_FEATURES, false},
-    {VectorLevel::kAvx2, "avx2", avx2::indexBlocks, ISSUE_REPORT_AVX2_FEATURES, true},
-    {VectorLevel::kAvx512, "avx512", avx512::indexBlocks, ISSUE_REPORT_AVX512_FEATURES, true},
+    {VectorLevel::kNone, "none", nullptr, "", false, nullptr},
+    {VectorLevel::kSse2, "sse2", sse2::indexBlocks, ISSUE_REPORT_SSE2_FEATURES, false, nullptr},
+    {VectorLevel::kAvx2, "avx2", avx2::indexBlocks, ISSUE_REPORT_AVX2_FEATURES, true,
+     avx2::targetFeatures},
+    {VectorLevel::kAvx512, "avx512", avx512::indexBlocks, ISSUE_REPORT_AVX512_FEATURES, true,
+     avx512::targetFeatures},
 };
+
+static_assert(
+    [] {
+      for (const VectorLevelEntry& entry : kVectorLevels) {
+        if (!base::checksEveryCpuFeature(entry.features)) return false;
+      }
+      return true;
+    }(),
+    "every feature a level names has its check in base/cpu_features.cc");
 
 static_assert([] {
   for (std::size_t i = 0; i < std::size(kVectorLevels); ++i) {

@@ -33,5 +33,15 @@ TEST(VectorLevel, RunnableLevelsGoFromNoneToTheWidest) {
   }
 }
 
+// Whatever a level's target pragma names, its check asks the processor for, so that its code
+// runs nowhere it could meet an instruction the processor lacks.
+TEST(VectorLevel, TheCheckTestsEveryFeatureThePragmaNames) {
+  for (const VectorLevelEntry& entry : kVectorLevels) {
+    if (entry.target_features == nullptr) continue;
+    SCOPED_TRACE(entry.name);
+    EXPECT_EQ(base::uncheckedCpuFeatures(entry.target_features(), entry.features), "");
+  }
+}
+
 }  // namespace
 }  // namespace json

@@ -1,23 +1,22 @@
 #include "net/chunked_decoder.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "base/ascii.h"
+#include "net/body.h"
 #include "net/header_text.h"
 
 namespace net {
 namespace {
 
-constexpr const char* kSizeNotHex = "a chunk size of the response is not a hexadecimal number";
-constexpr const char* kSizeTooLarge = "a chunk size of the response is too large";
-constexpr const char* kBadSizeLineEnd = "a chunk size line of the response does not end in CRLF";
-constexpr const char* kNoDataLineEnd = "a chunk of the response is longer than its size";
-constexpr const char* kBadTrailer = "a trailer line of the response does not end in CRLF";
+using chunked_faults::kBadSizeLineEnd;
+using chunked_faults::kBadTrailer;
+using chunked_faults::kNoDataLineEnd;
+using chunked_faults::kSizeNotHex;
+using chunked_faults::kSizeTooLarge;
 
-// A size needs no more digits than a 64-bit length, and no body can be longer than that.
+// A size needs no more digits than a 64-bit length, and no chunk is longer than a body can be.
 constexpr unsigned kMaxSizeDigits = 16;
-constexpr std::uint64_t kMaxSize = std::numeric_limits<std::int64_t>::max();
 
 }  // namespace
 
@@ -65,12 +64,13 @@ bool ChunkedDecoder::step(char c) {
 bool ChunkedDecoder::afterSize(char c) {
   if (isBlank(c)) return true;
   if (c == '\n') return endSizeLine();
-  if (c == ';')
+  if (c == ';') {
     state_ = State::kExtension;
-  else if (c == '\r')
+  } else if (c == '\r') {
     state_ = State::kSizeLineEnd;
-  else
+  } else {
     return fail(kSizeNotHex);
+  }
   return true;
 }
 
@@ -109,7 +109,7 @@ bool ChunkedDecoder::takeSizeDigit(char c) {
   }
   if (++digits_ > kMaxSizeDigits) return fail(kSizeTooLarge);
   size_ = size_ * 16 + base::hexValue(c);
-  if (size_ > kMaxSize) return fail(kSizeTooLarge);
+  if (size_ > kMaxBodyLength) return fail(kSizeTooLarge);
   return true;
 }
 

@@ -9,6 +9,19 @@
 
 namespace net {
 
+// The rules that a chunked body may break, as ChunkedDecoder::fault() words them.
+namespace chunked_faults {
+inline constexpr const char* kSizeNotHex =
+    "a chunk size of the response is not a hexadecimal number";
+inline constexpr const char* kSizeTooLarge = "a chunk size of the response is too large";
+inline constexpr const char* kBadSizeLineEnd =
+    "a chunk size line of the response does not end in CRLF";
+inline constexpr const char* kNoDataLineEnd = "a chunk of the response is longer than its size";
+inline constexpr const char* kBadTrailer = "a trailer line of the response does not end in CRLF";
+inline constexpr const char* kAll[] = {kSizeNotHex, kSizeTooLarge, kBadSizeLineEnd, kNoDataLineEnd,
+                                       kBadTrailer};
+}  // namespace chunked_faults
+
 class ChunkedDecoder {
  public:
   // Takes the next bytes of a chunked body and appends the chunk data among them to `data`.

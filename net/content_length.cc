@@ -1,7 +1,8 @@
 #include "net/content_length.h"
 
-#include <limits>
-
+#include "base/ascii.h"
+#include "base/comma_list.h"
+#include "net/body.h"
 #include "net/header_text.h"
 
 namespace net {
@@ -10,36 +11,19 @@ namespace {
 constexpr const char* kNotALength = "the response's Content-Length is not a length in bytes";
 constexpr const char* kLengthsDiffer = "the response's Content-Length values differ";
 
-// Returns the value of a run of decimal digits, or nothing when it is empty, holds anything
-// else or is beyond what a body's length can be.
-std::optional<std::uint64_t> lengthOf(std::string_view digits) {
-  constexpr std::uint64_t kMax = std::numeric_limits<std::int64_t>::max();
-  if (digits.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (kMax - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
-}
-
 }  // namespace
 
 void ContentLength::add(std::string_view value) {
   // Repeated values in a list are allowed, as when a proxy has joined repeated fields.
-  for (;;) {
-    const std::size_t comma = value.find(',');
-    addLength(trimBlanks(value.substr(0, comma)));
-    if (comma == std::string_view::npos) return;
-    value.remove_prefix(comma + 1);
-  }
+  base::everyListElement(value, [this](std::string_view element) {
+    addLength(trimBlanks(element));
+    return true;
+  });
 }
 
 void ContentLength::addLength(std::string_view digits) {
   if (fault_ != nullptr) return;
-  const std::optional<std::uint64_t> length = lengthOf(digits);
+  const std::optional<std::uint64_t> length = base::decimalValue(digits, kMaxBodyLength);
   if (!length) {
     fault_ = kNotALength;
   } else if (length_ && *length_ != *length) {

@@ -26,9 +26,21 @@ std::uint32_t crc32At(Crc32Level level, std::uint32_t crc, std::span<const char>
 // Returns every level this processor runs, from Crc32Level::kTable up to the widest.
 std::vector<Crc32Level> runnableCrc32Levels();
 
-// Makes crc32 use `level`, or the widest one where `level` is wider; for the fuzz target, which
-// runs every level the machine has. Returns the level taken.
-Crc32Level setCrc32Level(Crc32Level level);
+// Makes crc32 use `level` (or the widest, where `level` is wider) while it lives, and the one
+// before again when it ends. For tests and the fuzz target, which run every level there is.
+class ScopedCrc32Level {
+ public:
+  explicit ScopedCrc32Level(Crc32Level level);
+  ~ScopedCrc32Level();
+  ScopedCrc32Level(const ScopedCrc32Level&) = delete;
+  ScopedCrc32Level& operator=(const ScopedCrc32Level&) = delete;
+
+ private:
+  Crc32Level before_;
+};
+
+// Returns the level that crc32 uses: the widest, unless lowered.
+Crc32Level activeCrc32Level();
 
 // Returns the level's name: "table", "pclmul" or "vpclmul".
 std::string_view crc32LevelName(Crc32Level level);

@@ -5,42 +5,24 @@
 namespace net {
 namespace {
 
-using Update = std::uint32_t (*)(std::uint32_t, const unsigned char*, std::size_t);
-
-Crc32Level detect() {
-#if defined(__x86_64__) || defined(_M_X64)
-  __builtin_cpu_init();
-  if (!__builtin_cpu_supports("pclmul")) return Crc32Level::kTable;
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("vpclmulqdq")) {
-    return Crc32Level::kVpclmul;
-  }
-  return Crc32Level::kPclmul;
-#else
-  return Crc32Level::kTable;
-#endif
-}
+using crc32_kernels::kLevels;
+using crc32_kernels::Update;
 
 Crc32Level widest() {
-  static const Crc32Level kWidest = detect();
+  static const Crc32Level kWidest = base::widestLevelOf(kLevels);
   return kWidest;
 }
 
-Update updateAt(Crc32Level level) {
-#if defined(__x86_64__) || defined(_M_X64)
-  switch (level) {
-  case Crc32Level::kTable: return &crc32_kernels::tableUpdate;
-  case Crc32Level::kPclmul: return &crc32_kernels::pclmulUpdate;
-  case Crc32Level::kVpclmul: return &crc32_kernels::vpclmulUpdate;
-  }
-#else
-  (void)level;  // the table alone: the other levels are built for x86-64 only
-#endif
-  return &crc32_kernels::tableUpdate;
+Crc32Level runnable(Crc32Level level) { return level > widest() ? widest() : level; }
+
+Update updateAt(Crc32Level runnable_level) {
+  return kLevels[static_cast<std::size_t>(runnable_level)].update;
 }
 
-Update& active() {
-  static Update update = updateAt(widest());
-  return update;
+// Always a level that this processor runs.
+Crc32Level& active() {
+  static Crc32Level level = widest();
+  return level;
 }
 
 std::uint32_t run(Update update, std::uint32_t crc, std::span<const char> bytes) {
@@ -51,32 +33,32 @@ std::uint32_t run(Update update, std::uint32_t crc, std::span<const char> bytes)
 }  // namespace
 
 std::uint32_t crc32(std::uint32_t crc, std::span<const char> bytes) {
-  return run(active(), crc, bytes);
+  return run(updateAt(active()), crc, bytes);
 }
 
 std::uint32_t crc32At(Crc32Level level, std::uint32_t crc, std::span<const char> bytes) {
-  return run(updateAt(level > widest() ? widest() : level), crc, bytes);
+  return run(updateAt(runnable(level)), crc, bytes);
 }
 
 std::vector<Crc32Level> runnableCrc32Levels() {
   std::vector<Crc32Level> levels;
-  for (const Crc32Level level : {Crc32Level::kTable, Crc32Level::kPclmul, Crc32Level::kVpclmul}) {
-    if (level <= widest()) levels.push_back(level);
+  for (const crc32_kernels::LevelEntry& entry : kLevels) {
+    if (entry.level <= widest()) levels.push_back(entry.level);
   }
   return levels;
 }
 
-Crc32Level setCrc32Level(Crc32Level level) {
-  const Crc32Level taken = level > widest() ? widest() : level;
-  active() = updateAt(taken);
-  return taken;
+Crc32Level activeCrc32Level() { return active(); }
+
+ScopedCrc32Level::ScopedCrc32Level(Crc32Level level) : before_(active()) {
+  active() = runnable(level);
 }
 
+ScopedCrc32Level::~ScopedCrc32Level() { active() = before_; }
+
 std::string_view crc32LevelName(Crc32Level level) {
-  switch (level) {
-  case Crc32Level::kTable: return "table";
-  case Crc32Level::kPclmul: return "pclmul";
-  case Crc32Level::kVpclmul: return "vpclmul";
+  for (const crc32_kernels::LevelEntry& entry : kLevels) {
+    if (entry.level == level) return entry.name;
   }
   return "table";
 }

@@ -1,12 +1,12 @@
 // CRC-32 by folding (crc32_folding.h) with PCLMULQDQ, four blocks at a time in four registers so
-// that their multiplications overlap. Compiled for PCLMULQDQ here alone; called only where the
-// processor has it.
+// that their multiplications overlap. Compiled here alone for PCLMULQDQ and SSE4.1, which the
+// compiler uses beside it; called only where the processor has both.
 #include "base/target_pragma.h"
 #include "net/crc32_kernels.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
 
-ISSUE_REPORT_TARGET_BEGIN("pclmul,sse4.1")
+ISSUE_REPORT_TARGET_BEGIN(ISSUE_REPORT_CRC32_PCLMUL_FEATURES)
 
 #include "net/crc32_folding.h"
 
@@ -31,6 +31,8 @@ std::uint32_t pclmulUpdate(std::uint32_t reg, const unsigned char* bytes, std::s
   for (int i = 1; i < 4; ++i) block = _mm_xor_si128(fold16(block, by_one_block), lanes[i]);
   return foldRest(block, bytes, size);
 }
+
+std::string_view pclmulTargetFeatures() { return kTargetFeatures; }
 
 }  // namespace net::crc32_kernels
 

@@ -10,8 +10,9 @@ constexpr std::array<std::uint32_t, 256> kByteTable = [] {
   std::array<std::uint32_t, 256> table{};
   for (std::uint32_t index = 0; index < table.size(); ++index) {
     std::uint32_t reg = index;
-    for (int bit = 0; bit < 8; ++bit)
+    for (int bit = 0; bit < 8; ++bit) {
       reg = (reg >> 1) ^ ((reg & 1U) != 0 ? kReflectedPolynomial : 0);
+    }
     table[index] = reg;
   }
   return table;

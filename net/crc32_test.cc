@@ -6,6 +6,8 @@
 #include <random>
 #include <string>
 
+#include "net/crc32_kernels.h"
+
 namespace net {
 namespace {
 
@@ -88,8 +90,34 @@ TEST(Crc32, CarriesAcrossRandomSplits) {
 
 TEST(Crc32, DefaultIsTheWidestLevel) {
   const std::string bytes(1000, 'x');
+  EXPECT_EQ(activeCrc32Level(), runnableCrc32Levels().back());
   EXPECT_EQ(crc32(0, bytes), crc32At(runnableCrc32Levels().back(), 0, bytes));
   EXPECT_EQ(crc32(0, bytes), zlibCrc(bytes));
+}
+
+TEST(Crc32, AGuardLowersTheLevelWhileItLives) {
+  const Crc32Level widest = runnableCrc32Levels().back();
+  {
+    const ScopedCrc32Level table(Crc32Level::kTable);
+    EXPECT_EQ(activeCrc32Level(), Crc32Level::kTable);
+    {
+      const ScopedCrc32Level wider(Crc32Level::kVpclmul);  // never above what the machine runs
+      EXPECT_EQ(activeCrc32Level(), widest);
+    }
+    EXPECT_EQ(activeCrc32Level(), Crc32Level::kTable);
+    EXPECT_EQ(crc32(0, std::string_view{"123456789"}), 0xCBF43926U);
+  }
+  EXPECT_EQ(activeCrc32Level(), widest);
+}
+
+// Whatever a level's target pragma names, its check asks the processor for, so that its code
+// runs nowhere it could meet an instruction the processor lacks.
+TEST(Crc32, TheCheckTestsEveryFeatureThePragmaNames) {
+  for (const crc32_kernels::LevelEntry& entry : crc32_kernels::kLevels) {
+    if (entry.target_features == nullptr) continue;
+    SCOPED_TRACE(entry.name);
+    EXPECT_EQ(base::uncheckedCpuFeatures(entry.target_features(), entry.features), "");
+  }
 }
 
 }  // namespace

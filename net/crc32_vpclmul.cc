@@ -1,12 +1,12 @@
 // CRC-32 by folding (crc32_folding.h) with VPCLMULQDQ: four 512-bit registers, each four blocks,
-// folded 256 bytes at a time. Compiled for AVX-512F and VPCLMULQDQ here alone; called only where
-// the processor has them.
+// folded 256 bytes at a time. Compiled here alone for AVX-512F and VPCLMULQDQ (with the
+// PCLMULQDQ level's own features, for the blocks left); called only where the processor has them.
 #include "base/target_pragma.h"
 #include "net/crc32_kernels.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
 
-ISSUE_REPORT_TARGET_BEGIN("avx512f,vpclmulqdq,pclmul,sse4.1")
+ISSUE_REPORT_TARGET_BEGIN(ISSUE_REPORT_CRC32_VPCLMUL_FEATURES)
 
 #include "net/crc32_folding.h"
 
@@ -70,6 +70,8 @@ std::uint32_t vpclmulUpdate(std::uint32_t reg, const unsigned char* bytes, std::
   for (; size >= kWide; bytes += kWide, size -= kWide) wide = fold64(wide, by_wide, load64(bytes));
   return foldRest(foldLanes(wide), bytes, size);
 }
+
+std::string_view vpclmulTargetFeatures() { return kTargetFeatures; }
 
 }  // namespace net::crc32_kernels
 

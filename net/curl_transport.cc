@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "base/error.h"
 #include "net/chunked_decoder.h"
 #include "net/connect_deadlines.h"
 #include "net/failure_cause.h"
@@ -33,7 +34,7 @@ constexpr long kKeepAliveSeconds = 30;
 constexpr long kIdleConnectionSeconds = 90;
 constexpr long kMaxIdleConnections = 100;
 constexpr int kPollMilliseconds = 200;
-constexpr const char* kOutOfMemory = "out of memory";
+using base::kOutOfMemory;
 #ifdef ISSUE_REPORT_TLS_STACK
 // Our own TLS stack's key exchange: the post-quantum hybrid first, so that what is sent today
 // cannot be read later by whoever keeps it until a quantum computer breaks X25519, and X25519
@@ -95,24 +96,6 @@ TransferEnd::Kind kindOf(CURLcode code) {
   case CURLE_OPERATION_TIMEDOUT: return Kind::kTimedOut;
   default: return Kind::kOther;
   }
-}
-
-// Returns the HTTP/2 error code of a reset stream. curl has no call that gives it: it is the
-// number that curl 7.88 and 8 alike put last in their words for the reset ("... (err 8)"), read
-// as a number and nothing more.
-std::optional<std::uint32_t> http2ErrorOf(std::string_view text) {
-  constexpr std::string_view kMarker = "(err ";
-  const std::size_t at = text.rfind(kMarker);
-  if (at == std::string_view::npos || !text.ends_with(")")) return std::nullopt;
-  const std::string_view digits =
-      text.substr(at + kMarker.size(), text.size() - 1 - at - kMarker.size());
-  if (digits.empty() || digits.size() > 9) return std::nullopt;
-  std::uint32_t value = 0;
-  for (const char c : digits) {
-    if (!base::isDigit(c)) return std::nullopt;
-    value = value * 10 + static_cast<std::uint32_t>(c - '0');
-  }
-  return value;
 }
 
 // curl's handles, shared by the transport and the exchange on them: a body that outlives the
@@ -360,7 +343,6 @@ class Exchange {
     long version = 0;
     curl_easy_getinfo(easy_, CURLINFO_HTTP_VERSION, &version);
     end.http1 = version == CURL_HTTP_VERSION_1_0 || version == CURL_HTTP_VERSION_1_1;
-    if (result_ == CURLE_HTTP2_STREAM) end.http2_error = http2ErrorOf(error_text_);
     end.declared_length = head_.declaredLength();
     end.received = received_;
     end.chunks_unended = head_.chunked() && !chunks_.ended();

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 #include <utility>
 
+#include "base/ascii.h"
+#include "base/error.h"
 #include "net/response_head.h"
 
 namespace net {
@@ -20,7 +23,7 @@ constexpr std::string_view kHeadCut = "the response ended before its head was co
 // vary): say which of the two it may be.
 constexpr std::string_view kHeadTooLarge =
     "the response head is larger than 100 KiB, or memory ran out";
-constexpr std::string_view kOutOfMemory = "out of memory";
+using base::kOutOfMemory;
 constexpr std::string_view kBadHead = "the response head has a line that is not a header field";
 constexpr std::string_view kTimedOut = "the request timed out";
 
@@ -134,6 +137,21 @@ std::string certificateRefused(std::string_view detail) {
   return std::string(kNotTrusted);
 }
 
+// Returns the HTTP/2 error code of a reset stream. The transport has no call that gives it: it is
+// the number that older and newer versions alike put last in their words for the reset
+// ("... (err 8)"), read as a number and nothing more.
+std::optional<std::uint32_t> http2ErrorOf(std::string_view detail) {
+  constexpr std::string_view kMarker = "(err ";
+  const std::size_t at = detail.rfind(kMarker);
+  if (at == std::string_view::npos || !detail.ends_with(")")) return std::nullopt;
+  const std::string_view digits =
+      detail.substr(at + kMarker.size(), detail.size() - 1 - at - kMarker.size());
+  const std::optional<std::uint64_t> code =
+      base::decimalValue(digits, std::numeric_limits<std::uint32_t>::max());
+  if (!code) return std::nullopt;
+  return static_cast<std::uint32_t>(*code);
+}
+
 // Whether the body has a Content-Length that it fell short of.
 bool fellShort(const TransferEnd& end) {
   return end.declared_length && end.received < *end.declared_length;
@@ -156,7 +174,9 @@ std::string bodyCut(const TransferEnd& end) {
 // Content-Length comes when less than it has been handed over.
 std::string streamReset(const TransferEnd& end) {
   std::string cause(kStreamReset);
-  if (end.http2_error) cause.append(" with ").append(http2ErrorName(*end.http2_error));
+  if (const std::optional<std::uint32_t> code = http2ErrorOf(end.detail)) {
+    cause.append(" with ").append(http2ErrorName(*code));
+  }
   if (fellShort(end)) {
     cause.append(" after ")
         .append(std::to_string(end.received))

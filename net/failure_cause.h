@@ -11,8 +11,8 @@ namespace net {
 
 // How a transfer ended, in the terms that choose its cause: what the transport's result code
 // says, what the head and the body framing say, and counts. Only the connection, handshake and
-// certificate kinds take particulars from the transport's words (`detail`); every other cause
-// is ours whole.
+// certificate kinds take particulars from the transport's words (`detail`), and a reset stream
+// its HTTP/2 error code; every other cause is ours whole.
 struct TransferEnd {
   enum class Kind {
     kNoError,              // the transport saw nothing wrong
@@ -43,7 +43,6 @@ struct TransferEnd {
   int code = 0;                  // the transport's result code, named by a cause of no other kind
   std::string_view own_cause{};  // the client's own, where it ended the transfer itself
   bool http1 = false;            // whether the response came over HTTP/1.x, as far as known
-  std::optional<std::uint32_t> http2_error{};  // of a reset stream, where the transport tells it
   std::optional<std::uint64_t> declared_length{};  // the body's, by Content-Length
   std::uint64_t received = 0;                      // body bytes received, chunk framing aside
   bool chunks_unended = false;  // whether the body comes in chunks and its last one never came

@@ -17,6 +17,10 @@ struct CauseCase {
 constexpr std::string_view kHeadCut = "the response ended before its head was complete";
 constexpr std::string_view kHeadTooLarge =
     "the response head is larger than 100 KiB, or memory ran out";
+constexpr std::string_view kResetWithCancel =
+    "HTTP/2 stream 1 was not closed cleanly: CANCEL (err 8)";
+constexpr std::string_view kResetWithProtocolError =
+    "HTTP/2 stream 1 was not closed cleanly: PROTOCOL_ERROR (err 1)";
 
 TEST(FailureCause, Table) {
   const CauseCase cases[] = {
@@ -29,7 +33,7 @@ TEST(FailureCause, Table) {
       {"cut before the head", {.kind = Kind::kCutShort, .stage = Stage::kHead}, kHeadCut},
       {"nothing wrong, yet no head", {.kind = Kind::kNoError, .stage = Stage::kHead}, kHeadCut},
       {"a stream reset before the head",
-       {.kind = Kind::kStreamReset, .stage = Stage::kHead, .http2_error = 1},
+       {.kind = Kind::kStreamReset, .stage = Stage::kHead, .detail = kResetWithProtocolError},
        kHeadCut},
       {"a refused status line",
        {.kind = Kind::kBadStatusLine, .stage = Stage::kHead},
@@ -69,15 +73,18 @@ TEST(FailureCause, Table) {
       {"a stream reset short of the length",
        {.kind = Kind::kStreamReset,
         .stage = Stage::kBody,
-        .http2_error = 8,
         .declared_length = 285,
-        .received = 60},
+        .received = 60,
+        .detail = kResetWithCancel},
        "the HTTP/2 stream was reset with CANCEL after 60 of the 285 bytes of its Content-Length"},
       {"a stream reset without a length",
-       {.kind = Kind::kStreamReset, .stage = Stage::kBody, .http2_error = 1, .received = 60},
+       {.kind = Kind::kStreamReset,
+        .stage = Stage::kBody,
+        .received = 60,
+        .detail = kResetWithProtocolError},
        "the HTTP/2 stream was reset with PROTOCOL_ERROR"},
       {"a stream reset with a code that has no name",
-       {.kind = Kind::kStreamReset, .stage = Stage::kBody, .http2_error = 0x1f},
+       {.kind = Kind::kStreamReset, .stage = Stage::kBody, .detail = "stream 1 reset (err 31)"},
        "the HTTP/2 stream was reset with error code 31"},
       {"a stream reset, its code untold",
        {.kind = Kind::kStreamReset, .stage = Stage::kBody, .declared_length = 100, .received = 100},
@@ -125,21 +132,27 @@ TEST(FailureCause, Http2ErrorNames) {
 }
 
 // Whatever the transport's words hold, and at whatever stage, no cause passes on the name of a
-// library, its version or its internals.
+// library, its version or its internals. Each row holds one marker, in words that a handshake's
+// cause would pass on were it not for that marker.
 TEST(FailureCause, NoLibraryWordsAtAnyKindOrStage) {
-  constexpr std::string_view kTheirs =
-      "OpenSSL SSL_read: OpenSSL/3.5.7: error:0A000126:SSL routines::[HTTP2] [1] "
-      "nghttp2_session_mem_recv() in libcurl";
-  constexpr std::string_view kMarkers[] = {"OpenSSL", "nghttp2", "[HTTP2]", "curl", "()"};
-  for (int kind = 0; kind <= static_cast<int>(Kind::kOther); ++kind) {
-    for (int stage = 0; stage <= static_cast<int>(Stage::kBody); ++stage) {
-      TransferEnd end{.kind = static_cast<Kind>(kind), .stage = static_cast<Stage>(stage)};
-      end.detail = kTheirs;
-      const std::string cause = failureCause(end);
-      SCOPED_TRACE(cause);
-      EXPECT_FALSE(cause.empty());
-      for (const std::string_view marker : kMarkers) {
-        EXPECT_EQ(cause.find(marker), std::string::npos) << marker;
+  struct MarkerCase {
+    std::string_view marker, detail;
+  };
+  constexpr MarkerCase kCases[] = {
+      {"OpenSSL", "OpenSSL gave up"}, {"SSL_", "SSL_read gave up"},
+      {"curl", "libcurl gave up"},    {"nghttp2", "nghttp2 session gave up"},
+      {"[", "[HTTP2] gave up"},       {"()", "recv() gave up"},
+  };
+  for (const MarkerCase& c : kCases) {
+    for (int kind = 0; kind <= static_cast<int>(Kind::kOther); ++kind) {
+      for (int stage = 0; stage <= static_cast<int>(Stage::kBody); ++stage) {
+        const TransferEnd end{.kind = static_cast<Kind>(kind),
+                              .stage = static_cast<Stage>(stage),
+                              .detail = c.detail};
+        const std::string cause = failureCause(end);
+        SCOPED_TRACE(cause);
+        EXPECT_FALSE(cause.empty());
+        EXPECT_EQ(cause.find(c.marker), std::string::npos) << c.marker;
       }
     }
   }
@@ -151,6 +164,7 @@ struct WordingCase {
   std::string_view name;
   Kind kind;
   std::string_view older, newer, want;
+  Stage stage = Stage::kConnecting;
 };
 
 TEST(FailureCause, SameWhateverTheTransportsWords) {
@@ -199,11 +213,23 @@ TEST(FailureCause, SameWhateverTheTransportsWords) {
       {"a handshake failure in words of no known form", Kind::kHandshake,
        "OpenSSL/3.0.19: SSL_read failed", "TLS connect error: OpenSSL/3.5.7 gave up",
        "TLS handshake failed"},
+      // curl 7.88.1 and 8.14.1 word a reset alike.
+      {"a reset stream's error code", Kind::kStreamReset, kResetWithCancel, kResetWithCancel,
+       "the HTTP/2 stream was reset with CANCEL", Stage::kBody},
+      {"the last code in the words", Kind::kStreamReset, "stream 3 (err 1) reset (err 8)",
+       kResetWithCancel, "the HTTP/2 stream was reset with CANCEL", Stage::kBody},
+      {"a reset stream's code that cannot be read", Kind::kStreamReset,
+       "HTTP/2 stream 1 was not closed cleanly: CANCEL (err 8.", "stream 1 reset (err 0x8)",
+       "the HTTP/2 stream was reset", Stage::kBody},
+      {"a reset stream's code beyond 32 bits", Kind::kStreamReset,
+       "stream 1 reset (err 4294967296)", "stream 1 reset (err )", "the HTTP/2 stream was reset",
+       Stage::kBody},
   };
   for (const WordingCase& c : kCases) {
     SCOPED_TRACE(c.name);
     for (const std::string_view detail : {c.older, c.newer}) {
-      EXPECT_EQ(failureCause({.kind = c.kind, .detail = detail}), c.want) << detail;
+      EXPECT_EQ(failureCause({.kind = c.kind, .stage = c.stage, .detail = detail}), c.want)
+          << detail;
     }
   }
 }

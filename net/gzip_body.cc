@@ -79,8 +79,9 @@ class GzipBody final : public Body {
     stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
     stream_.avail_in = static_cast<uInt>(input.size());
     if (step == FrameStep::kCorrupt) corrupt_ = true;
-    if (step == FrameStep::kDone)
+    if (step == FrameStep::kDone) {
       part_ = part_ == Part::kHeader ? Part::kData : Part::kBetweenMembers;
+    }
     if (step == FrameStep::kNeedMore && input_ended_) return failure(kEndsTooSoon);
     return {};
   }

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "net/crc32.h"
+
 namespace net {
 namespace {
 
@@ -69,16 +71,19 @@ class Chunks final : public Body {
   std::size_t piece_;
 };
 
-std::string inflateAll(std::string compressed, std::string cause = {}, std::size_t piece = 7) {
+// Returns what the body inflates `compressed` to, read `read_size` bytes at a time, and
+// "|error: " and the message where it fails.
+std::string inflateAll(std::string compressed, std::string cause = {}, std::size_t piece = 7,
+                       std::size_t read_size = 5) {
   const std::unique_ptr<Body> body =
       makeGzipBody(std::make_unique<Chunks>(std::move(compressed), std::move(cause), piece));
   std::string text;
-  char buffer[5];
+  std::string buffer(read_size, '\0');
   for (;;) {
     base::Result<std::size_t> got = body->read(buffer);
     if (!got) return text + "|error: " + got.error().message;
     if (*got == 0) return text;
-    text.append(buffer, *got);
+    text.append(buffer.data(), *got);
   }
 }
 
@@ -145,6 +150,23 @@ TEST(GzipBody, HeaderFieldsAndChecks) {
     for (const std::size_t piece : {std::size_t{1}, std::size_t{7}}) {
       SCOPED_TRACE(std::string(c.name) + ", in pieces of " + std::to_string(piece));
       EXPECT_EQ(inflateAll(c.compressed, "", piece), c.want);
+    }
+  }
+}
+
+// The data's CRC-32 checked at every level this processor runs, over a text long enough for the
+// widest stride of each, read in pieces long enough for it.
+TEST(GzipBody, ChecksTheDataAtEveryCrcLevel) {
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "{\"number\":" + std::to_string(i) + "},";
+  const std::string member = gzipMember(text);
+  for (const Crc32Level level : runnableCrc32Levels()) {
+    const ScopedCrc32Level scoped(level);
+    for (const std::size_t piece : {std::size_t{1000}, std::size_t{1} << 20}) {
+      SCOPED_TRACE(std::string(crc32LevelName(level)) + ", in pieces of " + std::to_string(piece));
+      EXPECT_EQ(inflateAll(member, "", piece, 4096), text);
+      EXPECT_EQ(inflateAll(changed(member, -8, 0x01), "", piece, 4096),
+                text + "|error: gzip data is corrupt");
     }
   }
 }

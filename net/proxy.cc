@@ -7,6 +7,7 @@
 
 #include "base/ascii.h"
 #include "base/case_rule.h"
+#include "base/comma_list.h"
 #include "base/url_escape.h"
 #include "net/ip_address.h"
 #include "net/url.h"
@@ -140,20 +141,16 @@ bool entryMatches(std::string_view entry, std::string_view host,
 // Returns whether NO_PROXY, or the host itself, keeps the request off every proxy.
 bool bypassesProxy(std::string_view no_proxy, std::string_view host_in, std::uint16_t port) {
   std::string host = base::lowerAscii(host_in);
-  if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
     host = host.substr(1, host.size() - 2);
+  }
   const std::optional<IpAddress> host_address = readIpAddress(host);
   if (host == "localhost" || (host_address && isLoopback(*host_address))) return true;
   const std::string list = base::lowerAscii(no_proxy);
-  std::string_view rest = list;
-  while (!rest.empty()) {
-    const std::size_t comma = rest.find(',');
-    const std::string_view entry = trim(rest.substr(0, comma));
-    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-    if (entry.empty()) continue;
-    if (entry == "*" || entryMatches(entry, host, host_address, port)) return true;
-  }
-  return false;
+  return !base::everyListElement(list, [&](std::string_view element) {
+    const std::string_view entry = trim(element);
+    return entry.empty() || (entry != "*" && !entryMatches(entry, host, host_address, port));
+  });
 }
 
 }  // namespace

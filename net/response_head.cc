@@ -1,6 +1,7 @@
 #include "net/response_head.h"
 
 #include "base/ascii.h"
+#include "base/comma_list.h"
 #include "net/header_text.h"
 #include "net/status_text.h"
 
@@ -23,12 +24,9 @@ int statusCodeOf(std::string_view status_line) {
   if (text.size() < kCodeDigits || (text.size() > kCodeDigits && !isBlank(text[kCodeDigits]))) {
     return 0;
   }
-  int code = 0;
-  for (std::size_t i = 0; i < kCodeDigits; ++i) {
-    if (!base::isDigit(text[i])) return 0;
-    code = code * 10 + (text[i] - '0');
-  }
-  return code < 100 ? 0 : code;
+  const std::optional<std::uint64_t> code =
+      base::decimalValue(std::string_view{text}.substr(0, kCodeDigits), 999);
+  return code && *code >= 100 ? static_cast<int>(*code) : 0;
 }
 
 // Returns whether a Transfer-Encoding list names chunked alone: empty elements aside, one
@@ -36,16 +34,14 @@ int statusCodeOf(std::string_view status_line) {
 bool namesChunkedAlone(std::string_view list) {
   int elements = 0;
   bool chunked = false;
-  for (;;) {
-    const std::size_t comma = list.find(',');
-    const std::string_view element = trimBlanks(list.substr(0, comma));
+  base::everyListElement(list, [&](std::string_view element) {
+    element = trimBlanks(element);
     if (!element.empty()) {
       ++elements;
       chunked = equalsIgnoringCase(element, "chunked");
     }
-    if (comma == std::string_view::npos) break;
-    list.remove_prefix(comma + 1);
-  }
+    return true;
+  });
   return elements == 1 && chunked;
 }
 
@@ -55,11 +51,8 @@ bool ResponseHead::take(std::string_view line) {
   if (line.starts_with("HTTP/")) {
     return beginHead(line);
   }
-  if (line.empty()) {
-    return endHead();
-  } else {
-    takeField(line);
-  }
+  if (line.empty()) return endHead();
+  takeField(line);
   return true;
 }
 
@@ -111,10 +104,11 @@ bool ResponseHead::takeTransferEncoding() {
 // length is in doubt is not read at all, rather than read by a guess at its framing.
 bool ResponseHead::endHead() {
   if (status_ >= 100 && status_ < 200) return true;
-  if (!takeTransferEncoding())
+  if (!takeTransferEncoding()) {
     fault_ = kBadTransferEncoding;
-  else if (content_length_.fault() != nullptr)
+  } else if (content_length_.fault() != nullptr) {
     fault_ = content_length_.fault();
+  }
   if (fault_ != nullptr) return false;
   complete_ = true;
   return true;

@@ -168,8 +168,9 @@ base::Result<Url> parseRequestURL(std::string_view url) {
   if (base::Result<void> checked = checkRequestBytes(url); !checked) return checked.error();
   const std::string_view sent = url.substr(0, url.find('#'));
   std::optional<std::string> scheme = schemeOf(sent);
-  if (!scheme || !sent.substr(scheme->size()).starts_with("://"))
+  if (!scheme || !sent.substr(scheme->size()).starts_with("://")) {
     return parseError(url, kMalformed);
+  }
   // The path begins at the first "/" after "scheme://"; the query at the first "?".
   const std::size_t authority_begin = scheme->size() + 3;
   const std::size_t path = sent.find('/', authority_begin);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstddef>
 
+#include "base/ascii.h"
 #include "base/case_rule.h"
 #include "base/url_escape.h"
 
@@ -39,8 +40,6 @@ constexpr std::array<bool, 256> kURLCopied = [] {
   for (const char c : kCopied) table[index(c)] = true;
   return table;
 }();
-
-constexpr std::string_view kHexDigits = "0123456789abcdef";
 
 // Returns the first byte in [p, end) that text escaping replaces, or end. Titles and bodies can be
 // long and mostly need nothing, so the scan takes sixteen bytes at a time where it can.
@@ -147,8 +146,8 @@ Text normalizeURL(std::string_view text) {
     }
     const std::size_t byte = index(text[at]);
     out.push_back('%');
-    out.push_back(kHexDigits[byte >> 4U]);
-    out.push_back(kHexDigits[byte & 0x0FU]);
+    out.push_back(base::hexDigit(static_cast<unsigned>(byte >> 4U)));
+    out.push_back(base::hexDigit(static_cast<unsigned>(byte)));
   }
   return Text::owning(std::move(out));
 }
