@@ -13,14 +13,8 @@ include(CPack)
 
 # The package's copyright file, in Debian's machine-readable format, from LICENSE: its copyright
 # line, and its text as the licence's body (Debian calls the MIT licence Expat).
-file(STRINGS "${PROJECT_SOURCE_DIR}/LICENSE" licence_lines)
-list(GET licence_lines 0 licence_title)
-if(NOT licence_title STREQUAL "MIT License")
-  message(FATAL_ERROR "LICENSE is no longer the MIT licence: update cmake/packaging.cmake")
-endif()
-list(FILTER licence_lines INCLUDE REGEX "^Copyright ")
-list(GET licence_lines 0 licence_copyright)
-string(REGEX REPLACE "^Copyright (\\(c\\) )?" "" licence_copyright "${licence_copyright}")
+include(${PROJECT_SOURCE_DIR}/cmake/licence.cmake)
+string(REGEX REPLACE "^Copyright (\\(c\\) )?" "" licence_copyright "${licence_copyright_line}")
 file(READ "${PROJECT_SOURCE_DIR}/LICENSE" licence_text)
 string(REGEX REPLACE "^MIT License\n\n[^\n]*\n\n" "" licence_body "${licence_text}")
 string(REGEX REPLACE "\n$" "" licence_body "${licence_body}")
