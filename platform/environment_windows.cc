@@ -13,6 +13,7 @@ std::optional<std::string> environmentVariable(const char* name) {
   for (; *name != '\0'; ++name) wide_name.push_back(static_cast<wchar_t>(*name));  // ASCII names
   std::wstring value(256, L'\0');
   for (;;) {
+    ::SetLastError(ERROR_SUCCESS);  // an empty value is a length of 0 without an error
     const DWORD length = ::GetEnvironmentVariableW(wide_name.c_str(), value.data(),
                                                    static_cast<DWORD>(value.size()));
     if (length == 0) {
