@@ -26,8 +26,8 @@ void setVariable(const std::optional<std::string>& value) {
     return;
   }
   const std::u16string wide = utf16FromUtf8(*value);
-  ASSERT_TRUE(::SetEnvironmentVariableW(wide_name.c_str(),
-                                        std::wstring(wide.begin(), wide.end()).c_str()));
+  ASSERT_TRUE(
+      ::SetEnvironmentVariableW(wide_name.c_str(), std::wstring(wide.begin(), wide.end()).c_str()));
 #else
   if (!value) {
     ASSERT_EQ(::unsetenv(kName), 0);

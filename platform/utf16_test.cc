@@ -57,12 +57,23 @@ TEST(Utf16Pieces, TwoWritesCutAnywhere) {
   };
   constexpr Case kCases[] = {
       {"four bytes", "\xF0\x9F\x98\x80", u"\U0001F600"},
-      {"four bytes among others", "a\xC3\xA9\xF0\x9F\x98\x80\xE2\x82\xAC", u"a\u00e9\U0001F600\u20ac"},
-      {"invalid bytes", "a\xFF\xFE\x80" "b", u"a\uFFFD\uFFFD\uFFFDb"},
-      {"overlong", "\xC0\xAF\xE0\x80\xAF\xF0\x80\x80\xAF", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
-      {"encoded surrogate", "\xED\xA0\x80" "z", u"\uFFFD\uFFFD\uFFFDz"},
+      {"four bytes among others", "a\xC3\xA9\xF0\x9F\x98\x80\xE2\x82\xAC",
+       u"a\u00e9\U0001F600\u20ac"},
+      {"invalid bytes",
+       "a\xFF\xFE\x80"
+       "b",
+       u"a\uFFFD\uFFFD\uFFFDb"},
+      {"overlong", "\xC0\xAF\xE0\x80\xAF\xF0\x80\x80\xAF",
+       u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"encoded surrogate",
+       "\xED\xA0\x80"
+       "z",
+       u"\uFFFD\uFFFD\uFFFDz"},
       {"above U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
-      {"cut short, then another character", "\xF0\x9F\x98" "a", u"\uFFFD\uFFFD\uFFFDa"},
+      {"cut short, then another character",
+       "\xF0\x9F\x98"
+       "a",
+       u"\uFFFD\uFFFD\uFFFDa"},
   };
   for (const Case& c : kCases) {
     ASSERT_EQ(utf16FromUtf8(c.text), c.want) << c.name;

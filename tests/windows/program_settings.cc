@@ -141,9 +141,9 @@ bool printVersionInformation(const std::wstring& program) {
       printLine("Translation", text);
     }
   }
-  for (const wchar_t* name : {L"CompanyName", L"FileDescription", L"FileVersion", L"InternalName",
-                              L"LegalCopyright", L"OriginalFilename", L"ProductName",
-                              L"ProductVersion"}) {
+  for (const wchar_t* name :
+       {L"CompanyName", L"FileDescription", L"FileVersion", L"InternalName", L"LegalCopyright",
+        L"OriginalFilename", L"ProductName", L"ProductVersion"}) {
     const std::wstring path = std::wstring(L"\\StringFileInfo\\040904b0\\") + name;
     std::string text = "(none)";
     if (::VerQueryValueW(block.data(), path.c_str(), &value, &length) != FALSE && length > 0) {
