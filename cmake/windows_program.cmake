@@ -18,11 +18,13 @@ function(issue_report_windows_program target)
   set_property(SOURCE "${dir}/${target}.rc" APPEND PROPERTY OBJECT_DEPENDS
                "${ISSUE_REPORT_MANIFEST}")
   # Windows 8 (6.2) as the oldest system, in both of the header's fields; a terminal server
-  # need not map the program's view of the system for it. CMake links the image version from
-  # VERSION.
+  # need not map the program's view of the system for it.
   target_link_options(${target} PRIVATE
     -Wl,--major-subsystem-version,6 -Wl,--minor-subsystem-version,2
     -Wl,--major-os-version,6 -Wl,--minor-os-version,2 -Wl,--tsaware)
-  set_target_properties(${target} PROPERTIES
-                        VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}")
+  # The image version is the program's. CMake links the image version of the VERSION property
+  # (0.0 when unset) after the link options, and with VERSION set it names the program
+  # issue-report.exe-0.1 beside a symbolic link; among the libraries, which come last, ours wins.
+  target_link_libraries(${target} PRIVATE
+    "-Wl,--major-image-version,${PROJECT_VERSION_MAJOR},--minor-image-version,${PROJECT_VERSION_MINOR}")
 endfunction()
