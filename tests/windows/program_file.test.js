@@ -4,8 +4,12 @@
 // its manifest makes and its version information (tests/windows/program_settings.cc). Wine
 // starts a program whose manifest Windows would refuse; the activation context fails on it.
 //
+// The stack protector is checked on a program of its own that overruns a buffer
+// (tests/windows/stack_overrun.cc).
+//
 // Run by ctest in the windows build, which sets ISSUE_REPORT_EXE, ISSUE_REPORT_PROGRAM_SETTINGS,
-// ISSUE_REPORT_OBJDUMP, ISSUE_REPORT_WINE_EXEC (tools/wine-exec) and ISSUE_REPORT_WINEPREFIX.
+// ISSUE_REPORT_STACK_OVERRUN, ISSUE_REPORT_OBJDUMP, ISSUE_REPORT_WINE_EXEC (tools/wine-exec) and
+// ISSUE_REPORT_WINEPREFIX.
 
 const assert = require('node:assert/strict');
 const childProcess = require('node:child_process');
@@ -73,4 +77,16 @@ describe('issue-report.exe as Windows reads it', () => {
         assert.deepEqual(result.stdout.replace(/\r/g, '').split('\n').filter(Boolean), want);
         assert.equal(result.status, 0, result.stderr);
       });
+
+  // Windows' fast fail ends the process with STATUS_STACK_BUFFER_OVERRUN, 0xC0000409, which
+  // wine passes on as its low byte.
+  test('a buffer overrun on the stack ends the process through the stack protector', () => {
+    const run = (args) => childProcess.spawnSync(process.env.ISSUE_REPORT_WINE_EXEC,
+        [process.env.ISSUE_REPORT_WINEPREFIX, process.env.ISSUE_REPORT_STACK_OVERRUN, ...args],
+        {encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe']});
+    const within = run([]);
+    assert.deepEqual([within.status, within.stdout.replace(/\r/g, '')], [0, 'AAAA\n']);
+    const over = run(['overrun']);
+    assert.equal(over.status, 0xC0000409 & 0xFF, over.stderr);
+  });
 });
