@@ -102,6 +102,14 @@ void printManifestSettings(HANDLE context) {
   printLine("heapType", setting(context, k2020, L"heapType"));
 }
 
+// "a.b.c.d" from the two halves of a fixed version.
+std::string versionText(DWORD high, DWORD low) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%u.%u.%u.%u", unsigned{HIWORD(high)}, unsigned{LOWORD(high)},
+                unsigned{HIWORD(low)}, unsigned{LOWORD(low)});
+  return text;
+}
+
 bool printVersionInformation(const std::wstring& program) {
   DWORD ignored = 0;
   const DWORD size = ::GetFileVersionInfoSizeW(program.c_str(), &ignored);
@@ -115,19 +123,9 @@ bool printVersionInformation(const std::wstring& program) {
   if (::VerQueryValueW(block.data(), L"\\", &value, &length) != FALSE &&
       length >= sizeof(VS_FIXEDFILEINFO)) {
     const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
-    char text[128];
-    std::snprintf(text, sizeof text, "%lu.%lu.%lu.%lu",
-                  static_cast<unsigned long>(HIWORD(fixed->dwFileVersionMS)),
-                  static_cast<unsigned long>(LOWORD(fixed->dwFileVersionMS)),
-                  static_cast<unsigned long>(HIWORD(fixed->dwFileVersionLS)),
-                  static_cast<unsigned long>(LOWORD(fixed->dwFileVersionLS)));
-    printLine("FILEVERSION", text);
-    std::snprintf(text, sizeof text, "%lu.%lu.%lu.%lu",
-                  static_cast<unsigned long>(HIWORD(fixed->dwProductVersionMS)),
-                  static_cast<unsigned long>(LOWORD(fixed->dwProductVersionMS)),
-                  static_cast<unsigned long>(HIWORD(fixed->dwProductVersionLS)),
-                  static_cast<unsigned long>(LOWORD(fixed->dwProductVersionLS)));
-    printLine("PRODUCTVERSION", text);
+    printLine("FILEVERSION", versionText(fixed->dwFileVersionMS, fixed->dwFileVersionLS));
+    printLine("PRODUCTVERSION", versionText(fixed->dwProductVersionMS, fixed->dwProductVersionLS));
+    char text[32];
     std::snprintf(text, sizeof text, "0x%lx", static_cast<unsigned long>(fixed->dwFileOS));
     printLine("FILEOS", text);
     std::snprintf(text, sizeof text, "0x%lx", static_cast<unsigned long>(fixed->dwFileType));
