@@ -42,7 +42,7 @@ __attribute__((constructor(101), no_stack_protector)) void seedStackGuard() {
   seed ^= std::uintptr_t{::GetCurrentProcessId()} << 32U;
   seed ^= std::uintptr_t{::GetCurrentThreadId()} << 16U;
   seed ^= ::GetTickCount64();
-  seed ^= reinterpret_cast<std::uintptr_t>(&counter);             // the stack's random base
+  seed ^= reinterpret_cast<std::uintptr_t>(&counter);                  // the stack's random base
   seed ^= reinterpret_cast<std::uintptr_t>(&__stack_chk_guard) << 7U;  // the image's
   // A zero low byte stops a string copy that runs over the guard; the rest stays unknown.
   seed &= ~std::uintptr_t{0xFF};
