@@ -14,5 +14,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# Windows 8 is the oldest Windows the programs run on, and its API the newest they may call: the
+# headers hide what later versions added. The top CMakeLists.txt compiles every target with it,
+# and tools/tls-stack.d/build.sh the Windows stack.
+set(ISSUE_REPORT_WINDOWS_API "-D_WIN32_WINNT=0x0602 -DWINVER=0x0602")
+
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(ZLIB_USE_STATIC_LIBS ON)

@@ -1,8 +1,9 @@
 #include "net/client_environment.h"
 
-#include <cstdlib>
 #include <initializer_list>
 #include <utility>
+
+#include "platform/environment.h"
 
 namespace net {
 namespace {
@@ -10,8 +11,8 @@ namespace {
 // Returns the value of the first of `names` that is set and not empty; empty when none is.
 std::string firstSet(std::initializer_list<const char*> names) {
   for (const char* name : names) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') return value;
+    std::optional<std::string> value = platform::environmentVariable(name);
+    if (value && !value->empty()) return std::move(*value);
   }
   return {};
 }

@@ -2,15 +2,21 @@
 
 #include <cstdio>
 
+#include "platform/console_windows.h"
 #include "platform/fatal.h"
 
 namespace platform {
 namespace {
 
-// One write to standard error; there is nothing to do if it fails.
+// One write to standard error, as UTF-16 on a console; there is nothing to do if it fails.
 void writeStandardError(std::string_view text) {
   const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
   if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
+  if (isConsole(error)) {
+    Utf16Pieces pieces;
+    writeConsole(error, pieces, text);
+    return;
+  }
   DWORD written = 0;
   ::WriteFile(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }

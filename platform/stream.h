@@ -2,10 +2,12 @@
 #ifndef ISSUE_REPORT_PLATFORM_STREAM_H_
 #define ISSUE_REPORT_PLATFORM_STREAM_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/output_stream.h"
+#include "platform/utf16.h"
 
 namespace platform {
 
@@ -21,14 +23,19 @@ using SystemErrorCode = int;  // errno's
 // "write NAME: " and the operating system's text for the error. On Windows INVALID_HANDLE_VALUE
 // fails every write with "invalid argument" alone; a null handle (a process without the stream)
 // fails as the system refuses it, with "write NAME: " and the system's text.
+// On Windows a console is written UTF-16 (the bytes converted from UTF-8, a character cut short
+// by one write completed by the next); a pipe or a file gets the bytes.
 class FileOutputStream final : public base::OutputStream {
  public:
-  FileOutputStream(FileHandle file, std::string name) : file_(file), name_(std::move(name)) {}
+  FileOutputStream(FileHandle file, std::string name);
   base::Result<void> write(std::string_view bytes) override;
 
  private:
   FileHandle file_;
   std::string name_;
+#ifdef _WIN32
+  std::optional<Utf16Pieces> console_;  // set when file_ is a console
+#endif
 };
 
 // Makes sure descriptors 0, 1 and 2 stay taken, so that no connection or file opened later can

@@ -10,6 +10,9 @@
 
 namespace platform {
 
+FileOutputStream::FileOutputStream(FileHandle file, std::string name)
+    : file_(file), name_(std::move(name)) {}
+
 base::Result<void> FileOutputStream::write(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(file_, bytes.data(), bytes.size());

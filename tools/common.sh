@@ -14,6 +14,10 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev openssl)
 # stand-in's openssl for the tests under wine.
 windows_packages=(ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   libz-mingw-w64-dev googletest wine wine64 openssl)
+# What tools/package needs besides the builds' packages: dpkg-shlibdeps (dpkg-dev), which cpack's
+# Debian generator runs and which needs file(1); node, which writes the bills of materials and
+# the zip; and lintian, which checks the Debian package.
+package_packages=(dpkg-dev file nodejs lintian)
 # What tools/stack-update needs: dpkg-parsechangelog (dpkg-dev), xz for the Debian tarballs, and
 # curl to ask the mirror for the sizes of the files.
 stack_update_packages=(dpkg-dev xz-utils curl)

@@ -1,6 +1,7 @@
 'use strict';
 // What is Windows' own in issue-report.exe, under wine: the fatal line, the command line's words,
-// and the system's certificate store, where the stand-in's test CA is trusted in the private wine
+// text on a console, root certificates in folders whose names the ANSI code page cannot hold, and
+// the system's certificate store, where the stand-in's test CA is trusted in the private wine
 // prefix alone (never in the machine's own store). The end-to-end suite checks the rest.
 //
 // Run by ctest in the windows build, which sets ISSUE_REPORT_EXE, ISSUE_REPORT_TRUST_ROOT (the
@@ -9,6 +10,9 @@
 
 const assert = require('node:assert/strict');
 const childProcess = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
 const {after, before, beforeEach, describe, test} = require('node:test');
 
 const {kPrefix, kOneIssueAnswer, kOneIssueReport} = require('../e2e/harness.js');
@@ -21,6 +25,9 @@ const kWinePrefix = process.env.ISSUE_REPORT_WINEPREFIX;
 const kRunTimeoutMs = 60000;  // a safety bound against a hung run, not a measure
 // Nothing listens on the discard port here: a request sent through it fails at once, offline.
 const kDeadProxy = 'http://127.0.0.1:9';
+// Wine takes the ANSI code page from the locale: C.UTF-8, which every Debian machine has, gives
+// code page 1252 (which holds é but not Ω).
+const kLocale = 'C.UTF-8';
 
 // The environment of a run: this one's (wine needs it) without any proxy or root certificate
 // setting, plus `extra`.
@@ -78,6 +85,88 @@ describe('issue-report.exe under wine, offline', () => {
     const quotedUrl = JSON.stringify(url);
     assert.ok(message.startsWith(`Get ${quotedUrl}: `), message);
   });
+});
+
+// Runs the .exe with `words` under script(1), so that wine gives it a console on a terminal of
+// 500 columns (no line of these wraps); resolves to what the terminal showed, as text, without
+// the terminal's control sequences and carriage returns.
+function runOnConsole(words, extraEnv) {
+  const quote = (word) => `'${word.replace(/'/g, '\'\\\'\'')}'`;
+  const command = ['stty cols 500;', 'exec', ...[kWineExec, kWinePrefix, kExe, ...words].map(quote)];
+  return new Promise((resolve, reject) => {
+    const child = childProcess.spawn('script', ['-qec', command.join(' '), '/dev/null'],
+        {env: environment(extraEnv), stdio: ['ignore', 'pipe', 'pipe']});
+    const shown = [];
+    const timer = setTimeout(() => child.kill('SIGKILL'), kRunTimeoutMs);
+    child.stdout.on('data', (d) => shown.push(d));
+    child.on('error', reject);
+    child.on('close', () => {
+      clearTimeout(timer);
+      resolve(Buffer.concat(shown).toString('utf8').replace(/\x1b\[[0-9;?]*[ -/]*[@-~]/g, '')
+          .replace(/\r/g, ''));
+    });
+  });
+}
+
+// A console shows UTF-16 as it is; the UTF-8 of the URL line and of the fatal line must reach it
+// so, whatever the console's code page. A pipe gets the bytes themselves.
+describe('issue-report.exe under wine, on a console and through a pipe', () => {
+  const cases = [
+    {name: 'a word outside ASCII', words: ['repo:x/y café'], shown: 'repo:x/y café',
+      quoted: 'repo:x/y café', bytes: Buffer.from('repo:x/y café')},
+    {name: 'a byte that is not UTF-8, shown as U+FFFD', words: ['x%FF'], shown: 'x\uFFFD',
+      quoted: 'x\\xff', bytes: Buffer.from([0x78, 0xFF])},
+  ];
+  for (const c of cases) {
+    test(`${c.name}: the URL line and the fatal line on a console`, async () => {
+      const shown = await runOnConsole(c.words, {HTTPS_PROXY: kDeadProxy, LC_ALL: kLocale});
+      const lines = shown.split('\n');
+      assert.equal(lines[0], `${kPrefix}${c.shown}`, shown);
+      assert.match(lines[1], /^\d{4}\/\d\d\/\d\d \d\d:\d\d:\d\d /, shown);
+      assert.ok(lines[1].includes(` Get "${kPrefix}${c.quoted}": `), shown);
+    });
+
+    test(`${c.name}: the same bytes as ever through a pipe`, async () => {
+      const result = await runWindows(kExe, c.words, {HTTPS_PROXY: kDeadProxy, LC_ALL: kLocale});
+      assert.deepEqual(result.stdout,
+          Buffer.concat([Buffer.from(kPrefix), c.bytes, Buffer.from('\n')]));
+      const message = Buffer.from(fatalMessage(result), 'latin1').toString('utf8');
+      assert.ok(message.startsWith(`Get "${kPrefix}${c.quoted}": `), message);
+    });
+  }
+});
+
+// SSL_CERT_FILE names a file whose folder the ANSI code page may not be able to hold: the
+// environment is read as UTF-16, so each of these works as an ASCII one does.
+describe('issue-report.exe under wine, with root certificates in folders of any name', () => {
+  let standin = null;
+  before(async () => {
+    standin = await standinModule.start();
+  });
+  after(async () => {
+    await standin?.stop();
+  });
+  beforeEach(() => standin.reset());
+
+  for (const folder of ['roots', 'café', 'Ωmega']) {
+    test(`SSL_CERT_FILE in a folder called ${folder}`, async () => {
+      const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'issue-report-roots-'));
+      try {
+        const caFile = path.join(dir, folder, 'ca.pem');
+        fs.mkdirSync(path.dirname(caFile));
+        fs.copyFileSync(standin.caFile, caFile);
+        standin.serve({json: kOneIssueAnswer});
+        const result = await runWindows(kExe, ['repo:example/widgets', 'per_page=1'],
+            {HTTPS_PROXY: standin.proxyUrl, SSL_CERT_FILE: caFile, LC_ALL: kLocale});
+        assert.equal(result.stderr, '');
+        assert.equal(result.status, 0);
+        assert.equal(result.stdout.toString('latin1'),
+            `${kPrefix}repo:example/widgets&per_page=1\n${kOneIssueReport}`);
+      } finally {
+        fs.rmSync(dir, {recursive: true, force: true});
+      }
+    });
+  }
 });
 
 // The end-to-end suite runs against the .exe too, trusting the stand-in's CA through

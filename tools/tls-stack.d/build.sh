@@ -30,11 +30,19 @@ curl_feature_options=(
   --without-zsh-functions-dir --without-fish-functions-dir
 )
 
+# The Windows floor (the API of Windows 8 and no later) as the cross toolchain file sets it for
+# the program.
+windows_api() {
+  sed -n 's/^set(ISSUE_REPORT_WINDOWS_API "\(.*\)")$/\1/p' "$repo_root/cmake/mingw-w64-x86_64.cmake"
+}
+
 if [[ $target == windows ]]; then
   host=x86_64-w64-mingw32
   cc=$host-gcc-posix
-  # The resolver's threads and the clock come from Windows itself.
-  cflags="-O2 -ffunction-sections -fdata-sections"
+  # The resolver's threads and the clock come from Windows itself. The stack protector needs
+  # GCC's libssp at link time, which the compiler driver adds when the flag is given there too.
+  cflags="-O2 -fstack-protector-strong $(windows_api) -ffunction-sections -fdata-sections"
+  [[ $cflags == *-D_WIN32_WINNT=* ]] || { echo "no Windows floor in the toolchain file" >&2; exit 1; }
 else
   host=""
   cc=gcc
@@ -183,7 +191,7 @@ check_versions() {
   dir=$(mktemp -d)
   # shellcheck disable=SC2086  # the flags are words
   if [[ $target == windows ]]; then
-    $cc -static -O2 -DCURL_STATICLIB -I"$prefix/include" -o "$dir/probe.exe" \
+    $cc -static $cflags -DCURL_STATICLIB -I"$prefix/include" -o "$dir/probe.exe" \
       "$repo_root/tools/tls-stack.d/probe.c" "$prefix"/lib/{libcurl,libnghttp2,libssl,libcrypto,libz}.a \
       $curl_libs
     "$repo_root/tools/wine-exec" "$dir/wine" "$dir/probe.exe" </dev/null >"$dir/out" || status=$?
