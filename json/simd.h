@@ -141,6 +141,34 @@ inline std::size_t copyUntilQuoteOrBackslash(const char* p, const char* end, cha
   return taken;
 }
 
+// The bytes that copyBlock() copies at once.
+inline constexpr std::size_t kCopyBlock = 32;
+
+// Copies the kCopyBlock bytes at p to out; returns a mask with bit i set where p[i] is a double
+// quote or a backslash.
+inline std::uint64_t copyBlock(const char* p, char* out) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), high);
+  const auto low_mask = static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_or_si128(_mm_cmpeq_epi8(low, quote), _mm_cmpeq_epi8(low, backslash))));
+  const auto high_mask = static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_or_si128(_mm_cmpeq_epi8(high, quote), _mm_cmpeq_epi8(high, backslash))));
+  return low_mask | std::uint64_t{high_mask} << 16U;
+#else
+  std::uint64_t mask = 0;
+  for (std::size_t i = 0; i < kCopyBlock; ++i) {
+    out[i] = p[i];
+    if (p[i] == '"' || p[i] == '\\') mask |= std::uint64_t{1} << i;
+  }
+  return mask;
+#endif
+}
+
 }  // namespace json::simd
 
 #endif  // ISSUE_REPORT_JSON_SIMD_H_
