@@ -84,7 +84,7 @@ Kind Cursor::peek() {
 void Cursor::skipString() {
   ++p_;  // the opening quote
   for (;;) {
-    p_ = simd::findQuoteOrBackslash(p_, end_);
+    p_ = simd::findQuoteOrBackslash<true>(p_, end_);
     if (*p_ == '"') break;
     p_ += 2;  // a backslash and the byte it escapes; \u's digits hold no quote
   }
