@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -156,9 +157,9 @@ inline std::size_t copyUntilQuoteOrBackslash(const char* p, const char* end, cha
 // The bytes that copyBlock() copies at once.
 inline constexpr std::size_t kCopyBlock = 32;
 
-// Copies the kCopyBlock bytes at p to out; returns a mask with bit i set where p[i] is a double
-// quote or a backslash.
-inline std::uint64_t copyBlock(const char* p, char* out) {
+// Copies the kCopyBlock bytes at p to out; returns the masks of their double quotes and of their
+// backslashes, bit i for p[i].
+inline std::pair<std::uint64_t, std::uint64_t> copyBlock(const char* p, char* out) {
 #if defined(__SSE2__)
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i backslash = _mm_set1_epi8('\\');
@@ -166,18 +167,20 @@ inline std::uint64_t copyBlock(const char* p, char* out) {
   const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), high);
-  const auto low_mask = static_cast<unsigned>(_mm_movemask_epi8(
-      _mm_or_si128(_mm_cmpeq_epi8(low, quote), _mm_cmpeq_epi8(low, backslash))));
-  const auto high_mask = static_cast<unsigned>(_mm_movemask_epi8(
-      _mm_or_si128(_mm_cmpeq_epi8(high, quote), _mm_cmpeq_epi8(high, backslash))));
-  return low_mask | std::uint64_t{high_mask} << 16U;
+  const auto bits = [](__m128i a, __m128i b, __m128i c) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, c))) |
+           static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, c))) << 16U;
+  };
+  return {bits(low, high, quote), bits(low, high, backslash)};
 #else
-  std::uint64_t mask = 0;
+  std::uint64_t quotes = 0;
+  std::uint64_t backslashes = 0;
   for (std::size_t i = 0; i < kCopyBlock; ++i) {
     out[i] = p[i];
-    if (p[i] == '"' || p[i] == '\\') mask |= std::uint64_t{1} << i;
+    if (p[i] == '"') quotes |= std::uint64_t{1} << i;
+    if (p[i] == '\\') backslashes |= std::uint64_t{1} << i;
   }
-  return mask;
+  return {quotes, backslashes};
 #endif
 }
 

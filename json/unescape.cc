@@ -247,7 +247,10 @@ namespace {
 
 struct TwoHalves {
   static constexpr std::size_t kSize = simd::kCopyBlock;
-  static std::uint64_t copy(const char* p, char* out) { return simd::copyBlock(p, out); }
+  static BlockMasks copy(const char* p, char* out) {
+    const auto [quotes, backslashes] = simd::copyBlock(p, out);
+    return {quotes, backslashes};
+  }
 };
 
 }  // namespace

@@ -20,12 +20,11 @@ namespace {
 struct Avx2Copy {
   static constexpr std::size_t kSize = 32;
 
-  static std::uint64_t copy(const char* p, char* out) {
+  static BlockMasks copy(const char* p, char* out) {
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), x);
-    const __m256i hits = _mm256_or_si256(_mm256_cmpeq_epi8(x, _mm256_set1_epi8('"')),
-                                         _mm256_cmpeq_epi8(x, _mm256_set1_epi8('\\')));
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(hits));
+    return {static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, _mm256_set1_epi8('"')))),
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, _mm256_set1_epi8('\\'))))};
   }
 };
 

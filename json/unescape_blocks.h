@@ -51,39 +51,50 @@ struct Run {
 // faster than the bytes it comes from). `end` bounds the second half of a surrogate pair.
 using UnescapeRun = Run(const char* in, const char* last, const char* end, char* at);
 
-// The text's bytes as written are the bytes of the string, so each step stores a whole block,
-// then takes what stands at its first quote or backslash, or at the byte after the block when it
-// holds neither, with no branch on which of the two it is: the character of an escape of two
-// bytes is written through the table, and a plain byte's own value, written after the block, is
-// overwritten by the next step's block. Only \u escapes and the closing quote branch.
+// The quotes and the backslashes of a block, bit i for its byte i.
+struct BlockMasks {
+  std::uint64_t quotes;
+  std::uint64_t backslashes;
+};
+
+// The text's bytes as written are the bytes of the string, so each step stores a whole block
+// before it looks at it, and goes on after it when it holds neither quote nor backslash; else
+// only its bytes up to the first of them count, and an escape of two bytes is written through
+// the table, with those that follow it straight away. Branches, not arithmetic, choose how far
+// a step goes: a predicted branch lets the next block's load start before this block's masks
+// are known, where a computed step would have every step wait for the one before.
 namespace {
 
-// Copy provides `static constexpr std::size_t kSize` and `static std::uint64_t copy(const char*
-// p, char* out)`, which stores the kSize bytes at p at out and returns the mask of their quotes
-// and backslashes (bit i for p[i]); kSize is below 64.
+// Copy provides `static constexpr std::size_t kSize` and `static BlockMasks copy(const char* p,
+// char* out)`, which stores the kSize bytes at p at out and returns their masks.
 template <typename Copy>
 [[gnu::always_inline]] inline Run unescapeRunWith(const char* in, const char* const last,
                                                   const char* const end, char* at) {
-  static_assert(Copy::kSize < 64);
-  constexpr std::uint16_t kUnicodeStart =
-      '\\' | static_cast<std::uint16_t>(syntax::kUnicodeEscape << 8U);
   for (; in <= last;) {
-    const std::uint64_t stops = Copy::copy(in, at) | std::uint64_t{1} << Copy::kSize;
+    const BlockMasks masks = Copy::copy(in, at);
+    const std::uint64_t stops = masks.quotes | masks.backslashes;
+    if (stops == 0) {
+      in += Copy::kSize;
+      at += Copy::kSize;
+      continue;
+    }
     const auto stop = static_cast<std::uint32_t>(__builtin_ctzll(stops));
-    std::uint16_t pair = 0;  // the byte at the stop and the one after it
-    std::memcpy(&pair, in + stop, sizeof pair);
-    const auto c = static_cast<unsigned char>(pair);
-    if (c == '"') return {in + stop, at + stop, true};
-    if (pair == kUnicodeStart) [[unlikely]] {
+    if ((masks.quotes >> stop & 1U) != 0) return {in + stop, at + stop, true};
+    const auto letter = static_cast<unsigned char>(in[stop + 1]);
+    if (letter == syntax::kUnicodeEscape) [[unlikely]] {
       const Step step = writeUnicodeEscape(in + stop, end, at + stop);
       in += stop + step.taken;
       at += stop + step.written;
       continue;
     }
-    const std::size_t escape = c == '\\' ? 1 : 0;
-    at[stop] = kEscapedCharacters[pair >> 8U];
-    in += stop + 2 * escape;
-    at += stop + escape;
+    at[stop] = kEscapedCharacters[letter];
+    in += stop + 2;
+    at += stop + 1;
+    // Escapes often follow one another (a line break as \r\n): those are taken a byte at a time.
+    while (in <= last && in[0] == '\\' && in[1] != syntax::kUnicodeEscape) {
+      *at++ = kEscapedCharacters[static_cast<unsigned char>(in[1])];
+      in += 2;
+    }
   }
   return {in, at, false};
 }
