@@ -36,8 +36,13 @@ Field byTheCaseRule(std::string_view key) {
 // Every name in three cases, and each with one byte changed at every position, one byte more or
 // fewer, and the letters that match an ASCII letter besides its two cases put in.
 std::vector<std::string> keysAround() {
-  std::vector<std::string> keys = {"", "i", "subscriptions_url", "received_events_url",
-                                   "fifteen_letterss", "\xE2\x84\xAA", "\xC3\xA9"};
+  std::vector<std::string> keys = {"",
+                                   "i",
+                                   "subscriptions_url",
+                                   "received_events_url",
+                                   "fifteen_letterss",
+                                   "\xE2\x84\xAA",
+                                   "\xC3\xA9"};
   for (const FieldName<Field>& f : kNames) {
     const std::string name(f.json_name);
     keys.push_back(name);

@@ -67,9 +67,9 @@ using State = Scanner::State;
 // need no closer look. Numbers and literals are read here. The bytes between two tokens are
 // white space exactly when the first of them is: a byte that is not, after white space, would be
 // a token itself. So only after a number or a literal are they looked at; after punctuation or a
-// string the next token is the first byte that is not white space. Where the index ends or the grammar does not hold, the
-// walk hands over to the byte state machine: at `token`, in `state`. Its jumps count as
-// complexity; split into functions, the walk's state leaves the registers.
+// string the next token is the first byte that is not white space. Where the index ends or the
+// grammar does not hold, the walk hands over to the byte state machine: at `token`, in `state`. Its
+// jumps count as complexity; split into functions, the walk's state leaves the registers.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
 const char* Scanner::runIndexed(const char* p, const char* const end) {
   // A string that the last call's index reached into but not out of: the index goes on inside it.

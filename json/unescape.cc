@@ -107,7 +107,9 @@ class Output {
   }
   void advance(std::size_t n) { length_ += n; }
   // The room after the text beyond kRoomAhead bytes; at() makes sure there is that much.
-  std::ptrdiff_t roomAhead() const { return static_cast<std::ptrdiff_t>(size_ - length_ - kRoomAhead); }
+  std::ptrdiff_t roomAhead() const {
+    return static_cast<std::ptrdiff_t>(size_ - length_ - kRoomAhead);
+  }
   std::size_t length() const { return length_; }
 
  private:
