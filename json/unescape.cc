@@ -26,8 +26,6 @@ constexpr char32_t kSurrogateLast = 0xDFFF;
 // or a block short of a special byte and then a run of specials.
 constexpr std::size_t kRoomAhead = 64;
 constexpr int kRunLimit = 8;
-// The widest block a run of blocks copies at once.
-constexpr std::ptrdiff_t kBlock = 32;
 static_assert(16 + 4 * kRunLimit <= kRoomAhead);
 
 // The code unit of the \u escape at p (validated: four hex digits follow the 'u').
@@ -150,8 +148,8 @@ unescape_blocks::UnescapeRun* blockRun() {
 // (unescape_blocks.h). Returns the closing quote; else nullptr, the text going on at p, and
 // `full` set when the buffer may not grow.
 const char* unescapeBlocks(const char*& p, const char* end, Output& text, bool& full) {
-  constexpr std::ptrdiff_t kReach = kBlock + 2;
-  static_assert(kBlock + 4 <= kRoomAhead);  // a block, then \u's character after it
+  constexpr auto kReach = static_cast<std::ptrdiff_t>(unescape_blocks::kWidestBlock + 2);
+  static_assert(unescape_blocks::kWidestBlock + 4 <= kRoomAhead);  // a block, then \u's character
   unescape_blocks::UnescapeRun* const run = blockRun();
   while (end - p >= kReach) {
     char* const start = text.at();

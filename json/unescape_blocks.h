@@ -37,6 +37,9 @@ inline constexpr std::array<char, 256> kEscapedCharacters = [] {
   return characters;
 }();
 
+// The widest block a run copies at once: the bytes it reads beyond `last` and the room it needs.
+inline constexpr std::size_t kWidestBlock = 32;
+
 // Where a run of blocks stopped: the input and the text go on at `in` and `at`; `closed` when
 // `in` is the closing quote.
 struct Run {
@@ -46,8 +49,8 @@ struct Run {
 };
 
 // Unescapes the well-formed text at `in` into `at` until the closing quote, or while `in` stays
-// at or before `last`. From `last`, the block's bytes and the two after them can be read, and
-// every step has the block's bytes and four after them of room to write (the text never grows
+// at or before `last`. From `last`, kWidestBlock bytes and the two after them can be read, and
+// every step has kWidestBlock bytes and four after them of room to write (the text never grows
 // faster than the bytes it comes from). `end` bounds the second half of a surrogate pair.
 using UnescapeRun = Run(const char* in, const char* last, const char* end, char* at);
 
@@ -70,6 +73,7 @@ namespace {
 template <typename Copy>
 [[gnu::always_inline]] inline Run unescapeRunWith(const char* in, const char* const last,
                                                   const char* const end, char* at) {
+  static_assert(Copy::kSize <= kWidestBlock);
   for (; in <= last;) {
     const BlockMasks masks = Copy::copy(in, at);
     const std::uint64_t stops = masks.quotes | masks.backslashes;
