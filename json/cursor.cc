@@ -81,16 +81,6 @@ Kind Cursor::peek() {
   }
 }
 
-void Cursor::skipString() {
-  ++p_;  // the opening quote
-  for (;;) {
-    p_ = simd::findQuoteOrBackslash(p_, end_);
-    if (*p_ == '"') break;
-    p_ += 2;  // a backslash and the byte it escapes; \u's digits hold no quote
-  }
-  ++p_;
-}
-
 std::string_view Cursor::string() {
   if (!awaitToken()) return {};
   const char* begin = p_ + 1;
@@ -167,7 +157,7 @@ void Cursor::skipContainer() {
   }
 }
 
-void Cursor::skip() {
+void Cursor::skipValue() {
   if (!awaitToken()) return;
   switch (*p_) {
   case '"': skipString(); break;
@@ -179,7 +169,7 @@ void Cursor::skip() {
   }
 }
 
-bool Cursor::nextMember(std::string_view& key, bool& escaped) {
+bool Cursor::nextMemberByBytes(std::string_view& key, bool& escaped) {
   if (!awaitToken()) return false;
   if (*p_ == '}') {
     ++p_;

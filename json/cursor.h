@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "json/simd.h"
 #include "json/syntax.h"
 
 namespace json {
@@ -47,7 +48,10 @@ class Cursor {
   // Consumes a number; returns its text as written, a view that lasts until the cursor next moves.
   std::string_view number();
   // Consumes any value.
-  void skip();
+  void skip() {
+    if (p_ < settled_ && *p_ == '"') return skipString();  // the most common, inline
+    skipValue();
+  }
 
   // Consumes the '{' of an object or the '[' of an array.
   void enter() {
@@ -58,7 +62,23 @@ class Cursor {
   // Moves to the next member of the object entered last: returns false (consuming the '}') when
   // there is none; else consumes the key and the colon, returns the key's raw bytes in `key` (a
   // view that lasts until the cursor next moves) and sets `escaped` when they hold an escape.
-  bool nextMember(std::string_view& key, bool& escaped);
+  bool nextMember(std::string_view& key, bool& escaped) {
+    // Inline, the common case: the key right at the cursor or after its comma, without escapes,
+    // and the colon right after it, validated already.
+    const char* at = p_;
+    if (at < settled_ && *at == ',') ++at;
+    if (at < settled_ && *at == '"') {
+      const char* const begin = at + 1;
+      const char* const stop = simd::findQuoteOrBackslash(begin, end_);  // within the token
+      if (*stop == '"' && stop + 1 < settled_ && stop[1] == ':') {
+        key = {begin, static_cast<std::size_t>(stop - begin)};
+        escaped = false;
+        p_ = stop + 2;
+        return true;
+      }
+    }
+    return nextMemberByBytes(key, escaped);
+  }
   // Moves to the next element of the array entered last: returns false (consuming the ']') when
   // there is none.
   bool nextElement();
@@ -84,8 +104,20 @@ class Cursor {
   // Whether the scanner has read the closing byte of the array or object with that entry.
   bool isClosed(std::size_t container) const;
 
+  // nextMember() and skip() for all that their inline parts leave.
+  bool nextMemberByBytes(std::string_view& key, bool& escaped);
+  void skipValue();
+
   void skipWhitespace() { p_ = syntax::skipWhitespace(p_, end_); }
-  void skipString();
+  void skipString() {
+    ++p_;  // the opening quote
+    for (;;) {
+      p_ = simd::findQuoteOrBackslash<true>(p_, end_);
+      if (*p_ == '"') break;
+      p_ += 2;  // a backslash and the byte it escapes; \u's digits hold no quote
+    }
+    ++p_;
+  }
   void skipContainer();
   void skipScalar();
 

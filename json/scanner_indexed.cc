@@ -62,13 +62,14 @@ using State = Scanner::State;
 }  // namespace
 
 // The walk over the structural index, from token to token, with the state held in where the
-// code stands. The index gives where each token begins and, after the opening quote of a string,
-// its closing quote; a string is passed over in one step, since the index trusts only blocks
-// whose escapes and bytes need no closer look. Numbers and literals are read here. The bytes
-// between two tokens are white space exactly when the first of them is: a byte that is not, after
-// white space, would be a token itself. Where the index ends or the grammar does not hold, the
-// walk hands over to the byte state machine: at `token`, in `state`. Its jumps count as
-// complexity; split into functions, the walk's state leaves the registers.
+// code stands. The index gives where each token begins, of a string only its opening quote; a
+// string is passed over in one step, since the index trusts only blocks whose escapes and bytes
+// need no closer look. Numbers and literals are read here. The bytes between two tokens are
+// white space exactly when the first of them is: a byte that is not, after white space, would be
+// a token itself. So only after a number or a literal are they looked at; after punctuation or a
+// string the next token is the first byte that is not white space. Where the index ends or the
+// grammar does not hold, the walk hands over to the byte state machine: at `token`, in `state`. Its
+// jumps count as complexity; split into functions, the walk's state leaves the registers.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
 const char* Scanner::runIndexed(const char* p, const char* const end) {
   // A string that the last call's index reached into but not out of: the index goes on inside it.
@@ -88,14 +89,25 @@ const char* Scanner::runIndexed(const char* p, const char* const end) {
     if (at == after) return true;
     return at != nullptr && at > after && syntax::isWhitespace(*after);
   };
-  // Passes over the string whose opening quote is at `at`, and takes the token after it.
-  const auto passString = [&](State next) {
-    const char* const closing = index_.nextToken(block, bits);
-    if (closing == nullptr) [[unlikely]] {
-      rememberCutString(at);
+  // The same after punctuation, where the first byte that is not white space is a token: the next
+  // one the index hands out.
+  const auto takeAfterPunctuation = [&](const char* after, State next) {
+    token = after;
+    state = next;
+    at = index_.nextToken(block, bits);
+    return at != nullptr;
+  };
+  // Passes over the string whose opening quote is at `at` to the token after it, which the index
+  // hands out next (it hands out no closing quotes). The walk goes on from before the string
+  // should it stop on the way to the next token taken.
+  const auto passString = [&] {
+    const char* const quote = at;
+    at = index_.nextToken(block, bits);
+    if (at == nullptr) [[unlikely]] {
+      rememberCutString(quote);
       return false;
     }
-    return take(closing + 1, next);
+    return true;
   };
 
   if (!take(p, state)) goto stop;
@@ -112,20 +124,22 @@ const char* Scanner::runIndexed(const char* p, const char* const end) {
   }
 
 key:
-  if (*at != '"' || !passString(State::kAfterKey)) goto stop;
+  if (*at != '"' || !passString()) goto stop;
 colon:
-  if (*at != ':' || !take(at + 1, State::kValue)) goto stop;
+  if (*at != ':' || !takeAfterPunctuation(at + 1, State::kValue)) goto stop;
 value:
   switch (*at) {
   case '"':
-    if (!passString(State::kAfterValue)) goto stop;
+    if (!passString()) goto stop;
     goto after_value;
   case '{':
   case '[':
     if (stack_.size() == kMaxDepth) goto stop;
     push(at);
     in_object = *at == '{';
-    if (!take(at + 1, in_object ? State::kObjectFirst : State::kArrayFirst)) goto stop;
+    if (!takeAfterPunctuation(at + 1, in_object ? State::kObjectFirst : State::kArrayFirst)) {
+      goto stop;
+    }
     if (*at == (in_object ? '}' : ']')) goto close;
     if (in_object) goto key;
     goto value;
@@ -140,7 +154,7 @@ value:
   }
 after_value:
   if (*at == ',') {
-    if (!take(at + 1, in_object ? State::kObjectKey : State::kValue)) goto stop;
+    if (!takeAfterPunctuation(at + 1, in_object ? State::kObjectKey : State::kValue)) goto stop;
     if (in_object) goto key;
     goto value;
   }
@@ -152,7 +166,7 @@ close:
     return complete(at);
   }
   in_object = stack_.back() == '{';
-  if (!take(at + 1, State::kAfterValue)) goto stop;
+  if (!takeAfterPunctuation(at + 1, State::kAfterValue)) goto stop;
   goto after_value;
 
 stop:

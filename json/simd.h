@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -40,11 +41,23 @@ inline const char* findStringSpecial(const char* p, const char* end) {
   return end;
 }
 
-// Returns the first byte in [p, end) that is a double quote or a backslash, or end.
+// Returns the first byte in [p, end) that is a double quote or a backslash, or end. With
+// `kWide`, thirty-two bytes a step, for texts longer than a key.
+template <bool kWide = false>
 inline const char* findQuoteOrBackslash(const char* p, const char* end) {
 #if defined(__SSE2__)
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i backslash = _mm_set1_epi8('\\');
+  for (; kWide && end - p >= 32; p += 32) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const auto low_mask = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(low, quote), _mm_cmpeq_epi8(low, backslash))));
+    const auto high_mask = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(high, quote), _mm_cmpeq_epi8(high, backslash))));
+    const unsigned mask = low_mask | high_mask << 16U;
+    if (mask != 0) return p + __builtin_ctz(mask);
+  }
   for (; end - p >= 16; p += 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i hits =
@@ -139,6 +152,36 @@ inline std::size_t copyUntilQuoteOrBackslash(const char* p, const char* end, cha
     out[taken] = p[taken];
   }
   return taken;
+}
+
+// The bytes that copyBlock() copies at once.
+inline constexpr std::size_t kCopyBlock = 32;
+
+// Copies the kCopyBlock bytes at p to out; returns the masks of their double quotes and of their
+// backslashes, bit i for p[i].
+inline std::pair<std::uint64_t, std::uint64_t> copyBlock(const char* p, char* out) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), high);
+  const auto bits = [](__m128i a, __m128i b, __m128i c) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, c))) |
+           static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, c))) << 16U;
+  };
+  return {bits(low, high, quote), bits(low, high, backslash)};
+#else
+  std::uint64_t quotes = 0;
+  std::uint64_t backslashes = 0;
+  for (std::size_t i = 0; i < kCopyBlock; ++i) {
+    out[i] = p[i];
+    if (p[i] == '"') quotes |= std::uint64_t{1} << i;
+    if (p[i] == '\\') backslashes |= std::uint64_t{1} << i;
+  }
+  return {quotes, backslashes};
+#endif
 }
 
 }  // namespace json::simd

@@ -152,7 +152,9 @@ std::size_t indexBlocksWith(const char* p, std::size_t blocks, std::size_t avail
     const std::uint64_t follows_separator = (separators << 1U) | carry.boundary;
     const std::uint64_t value_starts =
         follows_separator & ~(m.whitespace | m.punctuation | m.quote) & outside;
-    masks[block] = (m.punctuation & outside) | quotes | value_starts;
+    // Of the quotes, only those that open a string: the first byte after a string that is not
+    // white space is a token already, so the walk needs no closing quote to find it.
+    masks[block] = (m.punctuation & outside) | (quotes & in_string) | value_starts;
     carry.escaped = escape_carry;
     carry.in_string = static_cast<std::uint64_t>(static_cast<std::int64_t>(in_string) >> 63U);
     carry.boundary = separators >> 63U;

@@ -4,7 +4,8 @@
 // the punctuation , : [ ] { }, white space, control bytes). From these, with 64-bit arithmetic:
 // the bytes escaped by an odd run of backslashes (the runs carried from block to block), the
 // quotes that open or close strings, the bytes inside strings (a prefix XOR of those quotes), and
-// the tokens: punctuation and quotes outside strings, and the first byte of every other value.
+// the tokens: punctuation outside strings, the quotes that open strings, and the first byte of
+// every other value.
 // The scanner then walks from token to token instead of from byte to byte.
 //
 // The index trusts a block only when nothing in it needs the byte state machine: a control byte

@@ -63,7 +63,7 @@ std::vector<std::size_t> tokensByBytes(std::string_view text, std::size_t& trust
       const bool inside = in_string;  // after the toggle: an opening quote counts as inside
       if (inside && static_cast<unsigned char>(c) < 0x20) trusted_block = false;
       const bool starts_value = !isSpace(c) && !isPunctuation(c) && c != '"' && boundary;
-      if (quote || (!inside && (isPunctuation(c) || starts_value))) found.push_back(i);
+      if ((quote && inside) || (!inside && (isPunctuation(c) || starts_value))) found.push_back(i);
       boundary = isSpace(c) || isPunctuation(c) || quote;
     }
     if (!trusted_block) break;
@@ -181,7 +181,7 @@ constexpr TrustCase kTrustCases[] = {
     {"tab in a string", "\"a\tb\"", 1},
     {"unknown escape", "\"\\x\"", 1},
     {"short unicode escape", "\"\\u12G4\"", 1},
-    {"well formed", "\"\\u12aF\\n\"", 6},
+    {"well formed", "\"\\u12aF\\n\"", 5},  // [ " , 1 ]
 };
 
 TEST(StructuralIndex, StopsBeforeABlockItCannotTrust) {

@@ -1,5 +1,6 @@
 #include "json/unescape.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -8,9 +9,15 @@
 #include "base/utf8.h"
 #include "json/simd.h"
 #include "json/syntax.h"
+#include "json/unescape_blocks.h"
+#include "json/vector_level.h"
 
 namespace json {
 namespace {
+
+using unescape_blocks::kEscapedCharacters;
+using unescape_blocks::Step;
+using unescape_blocks::writeUnicodeEscape;
 
 constexpr char32_t kHighSurrogateFirst = 0xD800;
 constexpr char32_t kLowSurrogateFirst = 0xDC00;
@@ -97,6 +104,10 @@ class Output {
     return data_ + length_;
   }
   void advance(std::size_t n) { length_ += n; }
+  // The room after the text beyond kRoomAhead bytes; at() makes sure there is that much.
+  std::ptrdiff_t roomAhead() const {
+    return static_cast<std::ptrdiff_t>(size_ - length_ - kRoomAhead);
+  }
   std::size_t length() const { return length_; }
 
  private:
@@ -106,41 +117,6 @@ class Output {
   std::size_t size_;
   std::size_t length_ = 0;
 };
-
-// One step of unescaping: the bytes of input it took and the bytes of text it wrote. Returned by
-// value, so that the counts stay in registers.
-struct Step {
-  std::size_t taken;
-  std::size_t written;
-};
-
-// Writes the character of the \\u escape at p (a pair of them for a surrogate pair) at `at`.
-Step writeUnicodeEscape(const char* p, const char* end, char* at) {
-  const char32_t unit = codeUnitAt(p);
-  if (unit < kHighSurrogateFirst || unit > kSurrogateLast) return {6, encode(unit, at)};
-  if (unit < kLowSurrogateFirst && isUnicodeEscapeAt(p + 6, end)) {
-    const char32_t low = codeUnitAt(p + 6);
-    if (low >= kLowSurrogateFirst && low <= kSurrogateLast) {
-      const char32_t rune =
-          0x10000 + ((unit - kHighSurrogateFirst) << 10U) + (low - kLowSurrogateFirst);
-      return {12, encode(rune, at)};
-    }
-  }
-  return {6, encode(utf8::kReplacement, at)};
-}
-
-// For the byte after a backslash: the character that the escape stands for (any other byte, which
-// a validated string does not hold, stands for itself).
-constexpr std::array<char, 256> kEscapedCharacters = [] {
-  std::array<char, 256> characters{};
-  for (std::size_t i = 0; i < characters.size(); ++i) {
-    characters[i] = static_cast<char>(static_cast<unsigned char>(i));
-  }
-  for (std::size_t i = 0; i < syntax::kEscapeLetters.size(); ++i) {
-    characters[static_cast<unsigned char>(syntax::kEscapeLetters[i])] = syntax::kEscapedBytes[i];
-  }
-  return characters;
-}();
 
 // Writes the character of the escape at p (a backslash) at `at`. Inline: it runs once per escape.
 [[gnu::always_inline]] inline Step writeEscape(const char* p, const char* end, char* at) {
@@ -161,12 +137,50 @@ Step writeNonAscii(const char* p, const char* end, char* at) {
   return {step.size, step.size};
 }
 
+// The run of blocks this processor takes: 32 bytes with AVX2 where it has it, else two halves of
+// sixteen with SSE2.
+unescape_blocks::UnescapeRun* blockRun() {
+  return activeVectorLevel() >= VectorLevel::kAvx2 ? unescape_blocks::avx2::unescapeRun
+                                                   : unescape_blocks::generic::unescapeRun;
+}
+
+// Well-formed text, a block at a time, while a block and the two bytes after it can be read
+// (unescape_blocks.h). Returns the closing quote; else nullptr, the text going on at p, and
+// `full` set when the buffer may not grow.
+const char* unescapeBlocks(const char*& p, const char* end, Output& text, bool& full) {
+  constexpr auto kReach = static_cast<std::ptrdiff_t>(unescape_blocks::kWidestBlock + 2);
+  static_assert(unescape_blocks::kWidestBlock + 4 <= kRoomAhead);  // a block, then \u's character
+  unescape_blocks::UnescapeRun* const run = blockRun();
+  while (end - p >= kReach) {
+    char* const start = text.at();
+    if (start == nullptr) {
+      full = true;
+      return nullptr;
+    }
+    // One bound on the input keeps kRoomAhead bytes of room after every step.
+    const char* const last = p + std::min(end - p - kReach, text.roomAhead());
+    const unescape_blocks::Run stopped = run(p, last, end, start);
+    text.advance(static_cast<std::size_t>(stopped.at - start));
+    p = stopped.in;
+    if (stopped.closed) return p;
+  }
+  return nullptr;
+}
+
 // Whole blocks of input are stored to the output before they are looked at; only the bytes from
 // the first special one on are written again. In well-formed text only escapes are special.
 template <bool kWellFormed>
 const char* unescapeWith(const char* p, const char* end, std::string& out, std::size_t& length,
                          std::size_t limit) {
   Output text(out, limit);
+  if constexpr (kWellFormed) {
+    bool full = false;
+    if (const char* const quote = unescapeBlocks(p, end, text, full)) {
+      length = text.length();
+      return quote;
+    }
+    if (full) return nullptr;
+  }
   for (;;) {
     char* const at = text.at();
     if (at == nullptr) return nullptr;
@@ -210,5 +224,42 @@ void unescapeInto(std::string_view raw, std::string& out) {
   unescapeString(raw.data(), raw.data() + raw.size(), out, length);
   out.resize(length);
 }
+
+namespace unescape_blocks {
+
+// Writes the character of the \\u escape at p (a pair of them for a surrogate pair) at `at`.
+Step writeUnicodeEscape(const char* p, const char* end, char* at) {
+  const char32_t unit = codeUnitAt(p);
+  if (unit < kHighSurrogateFirst || unit > kSurrogateLast) return {6, encode(unit, at)};
+  if (unit < kLowSurrogateFirst && isUnicodeEscapeAt(p + 6, end)) {
+    const char32_t low = codeUnitAt(p + 6);
+    if (low >= kLowSurrogateFirst && low <= kSurrogateLast) {
+      const char32_t rune =
+          0x10000 + ((unit - kHighSurrogateFirst) << 10U) + (low - kLowSurrogateFirst);
+      return {12, encode(rune, at)};
+    }
+  }
+  return {6, encode(utf8::kReplacement, at)};
+}
+
+namespace generic {
+namespace {
+
+struct TwoHalves {
+  static constexpr std::size_t kSize = simd::kCopyBlock;
+  static BlockMasks copy(const char* p, char* out) {
+    const auto [quotes, backslashes] = simd::copyBlock(p, out);
+    return {quotes, backslashes};
+  }
+};
+
+}  // namespace
+
+Run unescapeRun(const char* in, const char* last, const char* end, char* at) {
+  return unescapeRunWith<TwoHalves>(in, last, end, at);
+}
+
+}  // namespace generic
+}  // namespace unescape_blocks
 
 }  // namespace json

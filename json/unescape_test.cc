@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.h"
+#include "json/vector_level.h"
+
 namespace json {
 namespace {
 
@@ -76,6 +79,36 @@ TEST(UnescapeString, CasesAtEveryOffsetStopAtTheQuote) {
       want = before + std::string(c.want);
       for (std::size_t i = 0; i < after.size(); ++i) want += kFFFD;
       EXPECT_EQ(grown, want) << "offset " << offset;
+    }
+  }
+}
+
+// Text known to be well-formed UTF-8 goes by blocks (at each level's width); it must give what
+// the byte-at-a-time reading gives, wherever the escapes fall in a block and however close to the
+// end of the bytes at hand the string ends.
+TEST(UnescapeString, WellFormedTextByBlocksAgreesWithTheBytePathAtEveryLevel) {
+  for (const VectorLevel level : runnableVectorLevels()) {
+    SCOPED_TRACE(vectorLevelName(level));
+    const ScopedVectorLevel active(level);
+    for (const UnescapeCase& c : kUnescapeCases) {
+      if (!utf8::isValid(c.raw)) continue;
+      SCOPED_TRACE(c.name);
+      for (std::size_t offset = 0; offset < 70; ++offset) {
+        for (const std::size_t trailing : {0U, 1U, 2U, 33U, 40U}) {
+          std::string raw(offset, 'x');
+          raw.append(c.raw).append(c.raw).append("\\r\\n\"");
+          const std::string text = raw.substr(0, raw.size() - 1);
+          raw.append(trailing, 'y');
+          std::string want;
+          unescapeInto(text, want);
+          std::string out = "previous";
+          std::size_t length = 0;
+          const char* quote =
+              unescapeString(raw.data(), raw.data() + raw.size(), out, length, 1 << 20, true);
+          ASSERT_EQ(quote, raw.data() + text.size()) << "offset " << offset;
+          EXPECT_EQ(out.substr(0, length), want) << "offset " << offset << " trailing " << trailing;
+        }
+      }
     }
   }
 }

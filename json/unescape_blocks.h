@@ -1,0 +1,119 @@
+// The inner loop of unescaping well-formed text a block at a time, the same for every vector
+// width. A file that includes it after a target pragma instantiates unescapeRunWith with its own
+// block copy, so that all of it is compiled for those instructions.
+#ifndef ISSUE_REPORT_JSON_UNESCAPE_BLOCKS_H_
+#define ISSUE_REPORT_JSON_UNESCAPE_BLOCKS_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "json/syntax.h"
+
+namespace json::unescape_blocks {
+
+// One step of unescaping: the bytes of input it took and the bytes of text it wrote. Returned by
+// value, so that the counts stay in registers.
+struct Step {
+  std::size_t taken;
+  std::size_t written;
+};
+
+// Writes the character of the \u escape at p (a pair of them for a surrogate pair) at `at`, at
+// most four bytes. Defined in json/unescape.cc.
+Step writeUnicodeEscape(const char* p, const char* end, char* at);
+
+// For the byte after a backslash: the character that the escape stands for (any other byte, which
+// a validated string does not hold, stands for itself).
+inline constexpr std::array<char, 256> kEscapedCharacters = [] {
+  std::array<char, 256> characters{};
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    characters[i] = static_cast<char>(static_cast<unsigned char>(i));
+  }
+  for (std::size_t i = 0; i < syntax::kEscapeLetters.size(); ++i) {
+    characters[static_cast<unsigned char>(syntax::kEscapeLetters[i])] = syntax::kEscapedBytes[i];
+  }
+  return characters;
+}();
+
+// The widest block a run copies at once: the bytes it reads beyond `last` and the room it needs.
+inline constexpr std::size_t kWidestBlock = 32;
+
+// Where a run of blocks stopped: the input and the text go on at `in` and `at`; `closed` when
+// `in` is the closing quote.
+struct Run {
+  const char* in;
+  char* at;
+  bool closed;
+};
+
+// Unescapes the well-formed text at `in` into `at` until the closing quote, or while `in` stays
+// at or before `last`. From `last`, kWidestBlock bytes and the two after them can be read, and
+// every step has kWidestBlock bytes and four after them of room to write (the text never grows
+// faster than the bytes it comes from). `end` bounds the second half of a surrogate pair.
+using UnescapeRun = Run(const char* in, const char* last, const char* end, char* at);
+
+// The quotes and the backslashes of a block, bit i for its byte i.
+struct BlockMasks {
+  std::uint64_t quotes;
+  std::uint64_t backslashes;
+};
+
+// The text's bytes as written are the bytes of the string, so each step stores a whole block
+// before it looks at it, and goes on after it when it holds neither quote nor backslash; else
+// only its bytes up to the first of them count, and an escape of two bytes is written through
+// the table, with those that follow it straight away. Branches, not arithmetic, choose how far
+// a step goes: a predicted branch lets the next block's load start before this block's masks
+// are known, where a computed step would have every step wait for the one before.
+namespace {
+
+// Copy provides `static constexpr std::size_t kSize` and `static BlockMasks copy(const char* p,
+// char* out)`, which stores the kSize bytes at p at out and returns their masks.
+template <typename Copy>
+[[gnu::always_inline]] inline Run unescapeRunWith(const char* in, const char* const last,
+                                                  const char* const end, char* at) {
+  static_assert(Copy::kSize <= kWidestBlock);
+  for (; in <= last;) {
+    const BlockMasks masks = Copy::copy(in, at);
+    const std::uint64_t stops = masks.quotes | masks.backslashes;
+    if (stops == 0) {
+      in += Copy::kSize;
+      at += Copy::kSize;
+      continue;
+    }
+    const auto stop = static_cast<std::uint32_t>(__builtin_ctzll(stops));
+    if ((masks.quotes >> stop & 1U) != 0) return {in + stop, at + stop, true};
+    const auto letter = static_cast<unsigned char>(in[stop + 1]);
+    if (letter == syntax::kUnicodeEscape) [[unlikely]] {
+      const Step step = writeUnicodeEscape(in + stop, end, at + stop);
+      in += stop + step.taken;
+      at += stop + step.written;
+      continue;
+    }
+    at[stop] = kEscapedCharacters[letter];
+    in += stop + 2;
+    at += stop + 1;
+    // Escapes often follow one another (a line break as \r\n): those are taken a byte at a time.
+    while (in <= last && in[0] == '\\' && in[1] != syntax::kUnicodeEscape) {
+      *at++ = kEscapedCharacters[static_cast<unsigned char>(in[1])];
+      in += 2;
+    }
+  }
+  return {in, at, false};
+}
+
+}  // namespace
+
+// The run with 32-byte blocks and AVX2, for processors that have it (json/unescape_avx2.cc), and
+// with two 16-byte halves, for all others (json/unescape.cc).
+namespace avx2 {
+UnescapeRun unescapeRun;
+}
+namespace generic {
+UnescapeRun unescapeRun;
+}
+
+}  // namespace json::unescape_blocks
+
+#endif  // ISSUE_REPORT_JSON_UNESCAPE_BLOCKS_H_
