@@ -48,6 +48,8 @@
 //             'client-auth-ca' | 'no-cert-sign-ca': a sound certificate for the right names from a
 //             CA of its own (standin.caFileOf(kind)) that may not anchor a server's chain: its
 //             extended key usage is client authentication alone, or it may not sign certificates
+//             the kinds that standin.makeChain() names: a fresh chain's server certificate, sent
+//             with its intermediate or alone
 // A response:
 //   status, reason (http/1.1 only; default the standard phrase)
 //   headers   [[name, value], ...] in order; default a JSON Content-Type. Content-Length,
@@ -181,6 +183,38 @@ function makeHostileCertificate(dir, kind) {
   return {
     key: fs.readFileSync(path.join(dir, `${name}.key`)),
     cert: fs.readFileSync(path.join(dir, `${name}.pem`)),
+  };
+}
+
+// Makes a fresh chain in `dir`, its files named after `name`: a root, an intermediate that it
+// signs, and a sound server certificate that the intermediate signs. None names an address to
+// fetch an issuer or a revocation list from: a chain engine may wait on one for ever. Returns the
+// PEM files of the three and the key of the last.
+function makeChainFiles(dir, name) {
+  const subject = (role) => `/CN=stand-in chain ${name} ${role} ${path.basename(dir)}`;
+  const root = makeCa(dir, `${name}-root`, subject('root'));
+  fs.writeFileSync(path.join(dir, `${name}-intermediate.ext`),
+      `${kCaExtensions.join('\n')}\nsubjectKeyIdentifier=hash\nauthorityKeyIdentifier=keyid\n`);
+  const newKey = (key) => ['-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes',
+    '-keyout', key];
+  const sign = (csr, ca, ext, out) => openssl(dir, ['x509', '-req', '-in', csr, '-CA', `${ca}.pem`,
+    '-CAkey', `${ca}.key`, '-CAcreateserial', '-out', out, '-days', '2', '-extfile', ext]);
+  openssl(dir, ['req', ...newKey(`${name}-intermediate.key`), '-out', `${name}-intermediate.csr`,
+    '-subj', subject('intermediate')]);
+  sign(`${name}-intermediate.csr`, `${name}-root`, `${name}-intermediate.ext`,
+      `${name}-intermediate.pem`);
+  openssl(dir, ['req', ...newKey(`${name}-leaf.key`), '-out', `${name}-leaf.csr`,
+    '-subj', '/CN=api.github.com']);
+  // No key usage, which a server's certificate may leave out: so nothing but where it is kept
+  // stops the leaf from passing for a CA of its own.
+  fs.writeFileSync(path.join(dir, `${name}-leaf.ext`),
+      `subjectAltName=${serverNames()}\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n`);
+  sign(`${name}-leaf.csr`, `${name}-intermediate`, `${name}-leaf.ext`, `${name}-leaf.pem`);
+  return {
+    root,
+    intermediate: path.join(dir, `${name}-intermediate.pem`),
+    leaf: path.join(dir, `${name}-leaf.pem`),
+    key: fs.readFileSync(path.join(dir, `${name}-leaf.key`)),
   };
 }
 
@@ -375,6 +409,23 @@ class StandIn {
       this.hostileContexts_.set(kind, tls.createSecureContext(made));
       this.hostileCaFiles_.set(kind, made.caFile);
     }
+  }
+
+  // Makes a fresh chain of a root, an intermediate and a server certificate for the right names,
+  // for tests of a certificate store whose cases must not share a CA. Returns the PEM files
+  // {root, intermediate, leaf} and the `certificate` of a scenario that presents the chain:
+  // {withIntermediate, leafOnly}, the server certificate sent with its intermediate or alone.
+  makeChain() {
+    this.chains_ = (this.chains_ ?? 0) + 1;
+    const name = `chain${this.chains_}`;
+    const files = makeChainFiles(this.dir, name);
+    const leaf = fs.readFileSync(files.leaf);
+    const intermediate = fs.readFileSync(files.intermediate);
+    const kinds = {withIntermediate: `${name}-with-intermediate`, leafOnly: `${name}-leaf-only`};
+    this.hostileContexts_.set(kinds.withIntermediate,
+        tls.createSecureContext({key: files.key, cert: Buffer.concat([leaf, intermediate])}));
+    this.hostileContexts_.set(kinds.leafOnly, tls.createSecureContext({key: files.key, cert: leaf}));
+    return {root: files.root, intermediate: files.intermediate, leaf: files.leaf, ...kinds};
   }
 
   // The CA file of a certificate kind that has a CA of its own (after serve() has named it).
