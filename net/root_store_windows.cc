@@ -175,8 +175,21 @@ bool servesServerAuthentication(PCCERT_CONTEXT certificate) {
   return false;
 }
 
-// The anchor is a certificate of the Root store, and each of its copies there may anchor a
-// server's chain: valid now, allowed to sign certificates, and meant for server authentication.
+// A certificate that may anchor a server's chain: valid now, allowed to sign certificates, and
+// meant for server authentication.
+int anchorCodeOf(PCCERT_CONTEXT anchor) {
+  if (!validNow(anchor)) {
+    return notYetValid(anchor) ? X509_V_ERR_CERT_NOT_YET_VALID : X509_V_ERR_CERT_HAS_EXPIRED;
+  }
+  if (!signsCertificates(anchor) || !servesServerAuthentication(anchor)) {
+    return X509_V_ERR_INVALID_PURPOSE;
+  }
+  return X509_V_OK;
+}
+
+// Judges the anchor that the engine chose by each of its copies in the Root store, whose
+// properties may narrow its usage; one that the engine fetched, and could not keep there, by
+// itself.
 int anchorCode(PCCERT_CONTEXT anchor) {
   const Store roots = openSystemStore(L"Root");
   if (!roots) return outOfMemory() ? X509_V_ERR_OUT_OF_MEM : X509_V_ERR_UNSPECIFIED;
@@ -184,15 +197,11 @@ int anchorCode(PCCERT_CONTEXT anchor) {
   int code = X509_V_OK;
   const bool read = forEachCopy(roots.get(), anchor, [&](PCCERT_CONTEXT copy) {
     found = true;
-    if (!validNow(copy)) {
-      code = notYetValid(copy) ? X509_V_ERR_CERT_NOT_YET_VALID : X509_V_ERR_CERT_HAS_EXPIRED;
-    } else if (!signsCertificates(copy) || !servesServerAuthentication(copy)) {
-      code = X509_V_ERR_INVALID_PURPOSE;
-    }
+    code = anchorCodeOf(copy);
     return code == X509_V_OK;
   });
   if (!read && code == X509_V_OK) return X509_V_ERR_UNSPECIFIED;
-  return found ? code : X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY;
+  return found ? code : anchorCodeOf(anchor);
 }
 
 // Returns whether a certificate of the chain is in the Disallowed store, where Windows and its
@@ -291,18 +300,18 @@ int policyCode(PCCERT_CHAIN_CONTEXT chain) {
   return X509_V_ERR_CERT_UNTRUSTED;
 }
 
-// Returns OpenSSL's verify code for the chain: the engine's verdict and the policy's first, then
-// what we ask of every chain ourselves.
+// Returns OpenSSL's verify code for the chain: refused for a certificate of Disallowed, for any
+// error that the engine found, for an anchor that may not vouch for a server, and for the SSL
+// policy's verdict. Wine's engine, for one, reads no Disallowed store, honours no usage
+// property of a root, and passes a partial chain by the policy.
 int chainCode(PCCERT_CHAIN_CONTEXT chain) {
   if (chain->cChain == 0 || chain->rgpChain[0]->cElement == 0) return X509_V_ERR_UNSPECIFIED;
   const CERT_SIMPLE_CHAIN& simple = *chain->rgpChain[0];
   int code = X509_V_OK;
   if (anyDisallowed(simple, code)) return code;
-  // The anchor before the engine's findings: a root that may not vouch for a server reads as
-  // such, whatever else the engine made of it.
-  code = anchorCode(simple.rgpElement[simple.cElement - 1]->pCertContext);
-  if (code != X509_V_OK) return code;
   code = trustErrorCode(chain->TrustStatus.dwErrorStatus, simple);
+  if (code != X509_V_OK) return code;
+  code = anchorCode(simple.rgpElement[simple.cElement - 1]->pCertContext);
   if (code != X509_V_OK) return code;
   return policyCode(chain);
 }
