@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -101,29 +102,26 @@ Chain buildChain(X509_STORE_CTX* context, int& code) {
   return Chain(chain);
 }
 
-// Calls `each` with every copy of `certificate` in `store`, found by hash and compared byte for
-// byte; returns false when `each` does, or when the hash cannot be had.
-template <typename Each>
-bool forEachCopy(HCERTSTORE store, PCCERT_CONTEXT certificate, Each&& each) {
+// Returns whether `store` holds `certificate`, found by its hash and compared byte for byte; null
+// when its hash cannot be had.
+std::optional<bool> holds(HCERTSTORE store, PCCERT_CONTEXT certificate) {
   BYTE hash[20];
   DWORD size = sizeof hash;
   if (::CertGetCertificateContextProperty(certificate, CERT_SHA1_HASH_PROP_ID, hash, &size) ==
       FALSE) {
-    return false;
+    return std::nullopt;
   }
   CRYPT_HASH_BLOB blob{size, hash};
   for (PCCERT_CONTEXT copy = nullptr; (copy = ::CertFindCertificateInStore(
                                            store, X509_ASN_ENCODING, 0, CERT_FIND_SHA1_HASH, &blob,
                                            copy)) != nullptr;) {
-    const bool same = copy->cbCertEncoded == certificate->cbCertEncoded &&
-                      std::memcmp(copy->pbCertEncoded, certificate->pbCertEncoded,
-                                  certificate->cbCertEncoded) == 0;
-    if (same && !each(copy)) {
+    if (copy->cbCertEncoded == certificate->cbCertEncoded &&
+        std::memcmp(copy->pbCertEncoded, certificate->pbCertEncoded, copy->cbCertEncoded) == 0) {
       ::CertFreeCertificateContext(copy);
-      return false;
+      return true;
     }
   }
-  return true;
+  return false;
 }
 
 bool validNow(PCCERT_CONTEXT certificate) {
@@ -150,15 +148,9 @@ bool signsCertificates(PCCERT_CONTEXT certificate) {
   return ::GetLastError() == 0;  // no key usage at all
 }
 
-bool hasUsageProperty(PCCERT_CONTEXT certificate) {
-  DWORD size = 0;
-  return ::CertGetCertificateContextProperty(certificate, CERT_ENHKEY_USAGE_PROP_ID, nullptr,
-                                             &size) != FALSE;
-}
-
 // An enhanced key usage, from the certificate or from the store's property of it, must include
-// server authentication, or be absent (good for every use). A property with no usages at all is
-// how a user disables every use of a certificate.
+// server authentication, or be absent (good for every use). A property with no usages at all,
+// which is how a user disables every use of a certificate, allows none.
 bool servesServerAuthentication(PCCERT_CONTEXT certificate) {
   DWORD size = 0;
   if (!::CertGetEnhancedKeyUsage(certificate, 0, nullptr, &size)) return false;
@@ -166,8 +158,7 @@ bool servesServerAuthentication(PCCERT_CONTEXT certificate) {
   auto* usage = reinterpret_cast<CERT_ENHKEY_USAGE*>(bytes.data());
   if (size == 0 || !::CertGetEnhancedKeyUsage(certificate, 0, usage, &size)) return false;
   if (usage->cUsageIdentifier == 0) {
-    return static_cast<HRESULT>(::GetLastError()) == CRYPT_E_NOT_FOUND &&
-           !hasUsageProperty(certificate);
+    return static_cast<HRESULT>(::GetLastError()) == CRYPT_E_NOT_FOUND;
   }
   for (DWORD i = 0; i < usage->cUsageIdentifier; ++i) {
     if (std::strcmp(usage->rgpszUsageIdentifier[i], szOID_PKIX_KP_SERVER_AUTH) == 0) return true;
@@ -175,9 +166,9 @@ bool servesServerAuthentication(PCCERT_CONTEXT certificate) {
   return false;
 }
 
-// A certificate that may anchor a server's chain: valid now, allowed to sign certificates, and
-// meant for server authentication.
-int anchorCodeOf(PCCERT_CONTEXT anchor) {
+// The anchor that the engine chose, as the Root store holds it, may anchor a server's chain: valid
+// now, allowed to sign certificates, and meant for server authentication.
+int anchorCode(PCCERT_CONTEXT anchor) {
   if (!validNow(anchor)) {
     return notYetValid(anchor) ? X509_V_ERR_CERT_NOT_YET_VALID : X509_V_ERR_CERT_HAS_EXPIRED;
   }
@@ -187,39 +178,17 @@ int anchorCodeOf(PCCERT_CONTEXT anchor) {
   return X509_V_OK;
 }
 
-// Judges the anchor that the engine chose by each of its copies in the Root store, whose
-// properties may narrow its usage; one that the engine fetched, and could not keep there, by
-// itself.
-int anchorCode(PCCERT_CONTEXT anchor) {
-  const Store roots = openSystemStore(L"Root");
-  if (!roots) return outOfMemory() ? X509_V_ERR_OUT_OF_MEM : X509_V_ERR_UNSPECIFIED;
-  bool found = false;
-  int code = X509_V_OK;
-  const bool read = forEachCopy(roots.get(), anchor, [&](PCCERT_CONTEXT copy) {
-    found = true;
-    code = anchorCodeOf(copy);
-    return code == X509_V_OK;
-  });
-  if (!read && code == X509_V_OK) return X509_V_ERR_UNSPECIFIED;
-  return found ? code : anchorCodeOf(anchor);
-}
-
-// Returns whether a certificate of the chain is in the Disallowed store, where Windows and its
-// administrators put what they distrust; `code` is set when the store cannot be read.
-bool anyDisallowed(const CERT_SIMPLE_CHAIN& chain, int& code) {
+// Refuses a chain with a certificate of the Disallowed store, where Windows and its
+// administrators put what they distrust.
+int disallowedCode(const CERT_SIMPLE_CHAIN& chain) {
   const Store disallowed = openSystemStore(L"Disallowed");
-  if (!disallowed) {
-    code = outOfMemory() ? X509_V_ERR_OUT_OF_MEM : X509_V_ERR_UNSPECIFIED;
-    return true;
-  }
+  if (!disallowed) return outOfMemory() ? X509_V_ERR_OUT_OF_MEM : X509_V_ERR_UNSPECIFIED;
   for (DWORD i = 0; i < chain.cElement; ++i) {
-    if (!forEachCopy(disallowed.get(), chain.rgpElement[i]->pCertContext,
-                     [](PCCERT_CONTEXT) { return false; })) {
-      code = X509_V_ERR_CERT_REJECTED;
-      return true;
-    }
+    const std::optional<bool> held = holds(disallowed.get(), chain.rgpElement[i]->pCertContext);
+    if (!held) return outOfMemory() ? X509_V_ERR_OUT_OF_MEM : X509_V_ERR_UNSPECIFIED;
+    if (*held) return X509_V_ERR_CERT_REJECTED;
   }
-  return false;
+  return X509_V_OK;
 }
 
 // OpenSSL's words for the engine's findings, so that a cause reads the same on every system; the
@@ -307,8 +276,8 @@ int policyCode(PCCERT_CHAIN_CONTEXT chain) {
 int chainCode(PCCERT_CHAIN_CONTEXT chain) {
   if (chain->cChain == 0 || chain->rgpChain[0]->cElement == 0) return X509_V_ERR_UNSPECIFIED;
   const CERT_SIMPLE_CHAIN& simple = *chain->rgpChain[0];
-  int code = X509_V_OK;
-  if (anyDisallowed(simple, code)) return code;
+  int code = disallowedCode(simple);
+  if (code != X509_V_OK) return code;
   code = trustErrorCode(chain->TrustStatus.dwErrorStatus, simple);
   if (code != X509_V_OK) return code;
   code = anchorCode(simple.rgpElement[simple.cElement - 1]->pCertContext);
