@@ -109,11 +109,16 @@ const kFlawedCas = new Map([
   ['no-cert-sign-ca', ['basicConstraints=critical,CA:TRUE', 'keyUsage=critical,digitalSignature']],
 ]);
 
-function makeCa(dir, name, subject, extensions = kCaExtensions) {
+// openssl's options for a new key in `keyFile`: P-256, or RSA where `kind` is 'rsa'.
+function newKey(keyFile, kind = 'ec') {
+  const type = kind === 'rsa' ? ['rsa:2048'] : ['ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1'];
+  return ['-newkey', ...type, '-nodes', '-keyout', keyFile];
+}
+
+function makeCa(dir, name, subject, extensions, caKey) {
   openssl(dir, [
-    'req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes',
-    '-keyout', `${name}.key`, '-out', `${name}.pem`, '-days', '2', '-subj', subject,
-    ...extensions.flatMap((extension) => ['-addext', extension]),
+    'req', '-x509', ...newKey(`${name}.key`, caKey), '-out', `${name}.pem`, '-days', '2',
+    '-subj', subject, ...extensions.flatMap((extension) => ['-addext', extension]),
   ]);
   return path.join(dir, `${name}.pem`);
 }
@@ -137,21 +142,18 @@ commonName = supplied
 `;
 
 // Makes one of the certificates that a scenario's `certificate` names, in `dir` beside the CAs
-// that makeCertificates made there. Returns {key, cert}.
-function makeHostileCertificate(dir, kind) {
+// that makeCertificates made there, a CA of its own with a key of `caKey`. Returns {key, cert}.
+function makeHostileCertificate(dir, kind, caKey) {
   const name = `hostile-${kind}`;
   const ext = `${name}.ext`;
   const names = kind === 'wrong-host' ? 'DNS:wrong.example' : serverNames();
   fs.writeFileSync(path.join(dir, ext), `subjectAltName=${names}\nbasicConstraints=CA:FALSE\n`);
   const subject = kind === 'wrong-host' ? '/CN=wrong.example' : '/CN=api.github.com';
-  const newKey = ['-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes',
-    '-keyout', `${name}.key`];
   if (kFlawedCas.has(kind)) {
     // A CA of its own, with the flaw that the kind names, signs a certificate that is sound.
     const caFile = makeCa(dir, name, `/CN=stand-in ${kind} ${path.basename(dir)}`,
-        kFlawedCas.get(kind));
-    openssl(dir, ['req', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes',
-      '-keyout', `${name}-server.key`, '-out', `${name}.csr`, '-subj', subject]);
+        kFlawedCas.get(kind), caKey);
+    openssl(dir, ['req', ...newKey(`${name}-server.key`), '-out', `${name}.csr`, '-subj', subject]);
     openssl(dir, ['x509', '-req', '-in', `${name}.csr`, '-CA', caFile, '-CAkey', `${name}.key`,
       '-CAcreateserial', '-out', `${name}-server.pem`, '-days', '2', '-extfile', 'server.ext']);
     return {
@@ -161,10 +163,10 @@ function makeHostileCertificate(dir, kind) {
     };
   }
   if (kind === 'self-signed') {
-    openssl(dir, ['req', '-x509', ...newKey, '-out', `${name}.pem`, '-days', '2', '-subj', subject,
+    openssl(dir, ['req', '-x509', ...newKey(`${name}.key`), '-out', `${name}.pem`, '-days', '2', '-subj', subject,
       '-addext', `subjectAltName=${names}`]);
   } else {
-    openssl(dir, ['req', ...newKey, '-out', `${name}.csr`, '-subj', subject]);
+    openssl(dir, ['req', ...newKey(`${name}.key`), '-out', `${name}.csr`, '-subj', subject]);
     const ca = kind === 'untrusted-ca' ? 'other-ca' : 'ca';
     if (kind === 'expired') {
       fs.writeFileSync(path.join(dir, 'ca.cnf'), kCaConfig);
@@ -189,17 +191,15 @@ function makeHostileCertificate(dir, kind) {
 // Makes a fresh chain in `dir`, its files named after `name`: a root, an intermediate that it
 // signs, and a sound server certificate that the intermediate signs. None names an address to
 // fetch an issuer or a revocation list from: a chain engine may wait on one for ever. Returns the
-// PEM files of the three and the key of the last.
-function makeChainFiles(dir, name) {
+// PEM files of the three and the key of the last; the CAs' keys are of `caKey`.
+function makeChainFiles(dir, name, caKey) {
   const subject = (role) => `/CN=stand-in chain ${name} ${role} ${path.basename(dir)}`;
-  const root = makeCa(dir, `${name}-root`, subject('root'));
+  const root = makeCa(dir, `${name}-root`, subject('root'), kCaExtensions, caKey);
   fs.writeFileSync(path.join(dir, `${name}-intermediate.ext`),
       `${kCaExtensions.join('\n')}\nsubjectKeyIdentifier=hash\nauthorityKeyIdentifier=keyid\n`);
-  const newKey = (key) => ['-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes',
-    '-keyout', key];
   const sign = (csr, ca, ext, out) => openssl(dir, ['x509', '-req', '-in', csr, '-CA', `${ca}.pem`,
     '-CAkey', `${ca}.key`, '-CAcreateserial', '-out', out, '-days', '2', '-extfile', ext]);
-  openssl(dir, ['req', ...newKey(`${name}-intermediate.key`), '-out', `${name}-intermediate.csr`,
+  openssl(dir, ['req', ...newKey(`${name}-intermediate.key`, caKey), '-out', `${name}-intermediate.csr`,
     '-subj', subject('intermediate')]);
   sign(`${name}-intermediate.csr`, `${name}-root`, `${name}-intermediate.ext`,
       `${name}-intermediate.pem`);
@@ -229,17 +229,18 @@ function resetConnection(socket) {
 }
 
 // Makes the test CA, a second CA that nothing trusts, and the server certificate.
-function makeCertificates(dir) {
+function makeCertificates(dir, caKey) {
   // Each stand-in's CA has a name of its own: a store that keeps roots between runs (a reused
   // wine prefix) must not take an earlier run's CA, of the same name, for this one.
-  const caFile = makeCa(dir, 'ca', `/CN=issue-report stand-in test CA ${path.basename(dir)}`);
-  const untrustedCaFile = makeCa(dir, 'other-ca', '/CN=issue-report stand-in other CA');
+  const caFile = makeCa(dir, 'ca', `/CN=issue-report stand-in test CA ${path.basename(dir)}`,
+      kCaExtensions, caKey);
+  const untrustedCaFile = makeCa(dir, 'other-ca', '/CN=issue-report stand-in other CA',
+      kCaExtensions, caKey);
   fs.writeFileSync(path.join(dir, 'server.ext'),
       `subjectAltName=${serverNames()}\nbasicConstraints=CA:FALSE\n` +
       'keyUsage=critical,digitalSignature\nextendedKeyUsage=serverAuth\n');
   openssl(dir, [
-    'req', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes',
-    '-keyout', 'server.key', '-out', 'server.csr', '-subj', '/CN=api.github.com',
+    'req', ...newKey('server.key'), '-out', 'server.csr', '-subj', '/CN=api.github.com',
   ]);
   openssl(dir, [
     'x509', '-req', '-in', 'server.csr', '-CA', 'ca.pem', '-CAkey', 'ca.key', '-CAcreateserial',
@@ -388,7 +389,8 @@ function readHeads(socket, initial, onHead) {
 }
 
 class StandIn {
-  constructor() {
+  constructor({caKey = 'ec'} = {}) {
+    this.caKey_ = caKey;
     this.requests = [];
     this.connects = [];
     this.scenario_ = {};
@@ -405,7 +407,7 @@ class StandIn {
     this.served_ = 0;
     const kind = this.scenario_.certificate;
     if (kind !== undefined && !this.hostileContexts_.has(kind)) {
-      const made = makeHostileCertificate(this.dir, kind);
+      const made = makeHostileCertificate(this.dir, kind, this.caKey_);
       this.hostileContexts_.set(kind, tls.createSecureContext(made));
       this.hostileCaFiles_.set(kind, made.caFile);
     }
@@ -418,7 +420,7 @@ class StandIn {
   makeChain() {
     this.chains_ = (this.chains_ ?? 0) + 1;
     const name = `chain${this.chains_}`;
-    const files = makeChainFiles(this.dir, name);
+    const files = makeChainFiles(this.dir, name, this.caKey_);
     const leaf = fs.readFileSync(files.leaf);
     const intermediate = fs.readFileSync(files.intermediate);
     const kinds = {withIntermediate: `${name}-with-intermediate`, leafOnly: `${name}-leaf-only`};
@@ -457,7 +459,7 @@ class StandIn {
 
   async start_() {
     this.dir = fs.mkdtempSync(path.join(os.tmpdir(), 'issue-report-standin-'));
-    const certs = makeCertificates(this.dir);
+    const certs = makeCertificates(this.dir, this.caKey_);
     this.caFile = certs.caFile;
     this.untrustedCaFile = certs.untrustedCaFile;
 
@@ -822,9 +824,11 @@ class StandIn {
   }
 }
 
-// Starts a stand-in and resolves to it once every port listens.
-async function start() {
-  return new StandIn().start_();
+// Starts a stand-in and resolves to it once every port listens. With {caKey: 'rsa'} its CAs sign
+// with RSA keys instead of P-256 ones: wine's chain engine refuses a sound P-256 signature whose
+// r or s is shorter than 32 bytes, one signature in about 128.
+async function start(options = {}) {
+  return new StandIn(options).start_();
 }
 
 async function main(argv) {

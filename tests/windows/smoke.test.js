@@ -129,7 +129,8 @@ describe('issue-report.exe under wine, with the system\'s certificate store', ()
   let standin = null;
   let trusted = null;  // null, or why the test CA could not be trusted
   before(async () => {
-    standin = await standinModule.start();
+    // CAs with RSA keys, which wine's chain engine judges without fault (standin.js, start()).
+    standin = await standinModule.start({caKey: 'rsa'});
     // Z: is the whole Unix file system in a wine prefix.
     const added = await runWindows(kTrustRoot, [`Z:${standin.caFile}`]);
     trusted = added.status === 0 ? null :
