@@ -1,7 +1,6 @@
 // Server certificates judged by Windows' own chain engine, as Windows' own clients judge them, and
 // then by checks of ours wherever an engine may be weaker than Windows' (wine's is).
-// For dwUrlRetrievalTimeout.
-#define CERT_CHAIN_PARA_HAS_EXTRA_FIELDS
+#define CERT_CHAIN_PARA_HAS_EXTRA_FIELDS  // for dwUrlRetrievalTimeout
 #include <windows.h>
 // After windows.h, which they need; OpenSSL's headers undefine the names of theirs that they use.
 #include <wincrypt.h>
@@ -55,14 +54,14 @@ Store openSystemStore(const wchar_t* name) {
                                CERT_SYSTEM_STORE_CURRENT_USER | CERT_STORE_READONLY_FLAG, name));
 }
 
-// Adds `x509` to `store`; returns the store's copy, or null when Windows cannot read it.
+// Adds `x509` to `store`, once; returns the store's copy, or null when Windows cannot read it.
 Certificate addTo(HCERTSTORE store, X509* x509) {
   unsigned char* der = nullptr;
   const int size = i2d_X509(x509, &der);
   if (size <= 0) return nullptr;
   PCCERT_CONTEXT added = nullptr;
   ::CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING, der, static_cast<DWORD>(size),
-                                     CERT_STORE_ADD_ALWAYS, &added);
+                                     CERT_STORE_ADD_USE_EXISTING, &added);
   OPENSSL_free(der);
   return Certificate(added);
 }
@@ -112,9 +111,9 @@ std::optional<bool> holds(HCERTSTORE store, PCCERT_CONTEXT certificate) {
     return std::nullopt;
   }
   CRYPT_HASH_BLOB blob{size, hash};
-  for (PCCERT_CONTEXT copy = nullptr; (copy = ::CertFindCertificateInStore(
-                                           store, X509_ASN_ENCODING, 0, CERT_FIND_SHA1_HASH, &blob,
-                                           copy)) != nullptr;) {
+  for (PCCERT_CONTEXT copy = nullptr;
+       (copy = ::CertFindCertificateInStore(store, X509_ASN_ENCODING, 0, CERT_FIND_SHA1_HASH, &blob,
+                                            copy)) != nullptr;) {
     if (copy->cbCertEncoded == certificate->cbCertEncoded &&
         std::memcmp(copy->pbCertEncoded, certificate->pbCertEncoded, copy->cbCertEncoded) == 0) {
       ::CertFreeCertificateContext(copy);
@@ -300,7 +299,9 @@ int verifyServerChain(X509_STORE_CTX* context, void* argument) {
   } catch (const std::bad_alloc&) {
     code = X509_V_ERR_OUT_OF_MEM;
   }
-  if (code == X509_V_ERR_OUT_OF_MEM) static_cast<SystemVerification*>(argument)->out_of_memory = true;
+  if (code == X509_V_ERR_OUT_OF_MEM) {
+    static_cast<SystemVerification*>(argument)->out_of_memory = true;
+  }
   X509_STORE_CTX_set_error(context, code);
   return code == X509_V_OK ? 1 : 0;
 }

@@ -24,7 +24,8 @@ int fail(const char* step) {
 }
 
 int usage() {
-  (void)std::fprintf(stderr, "usage: trust_root [--user] [--store=NAME] [--usages=OID,...] CERT.pem\n");
+  (void)std::fprintf(stderr,
+                     "usage: trust_root [--user] [--store=NAME] [--usages=OID,...] CERT.pem\n");
   return 2;
 }
 
@@ -86,8 +87,9 @@ std::optional<std::vector<BYTE>> readDer(const std::string& path) {
 
 // Sets the enhanced key usage property of `certificate` to `usages`.
 bool setUsages(PCCERT_CONTEXT certificate, const std::vector<std::string>& usages) {
-  std::vector<LPSTR> identifiers;
   std::vector<std::string> copies = usages;
+  std::vector<LPSTR> identifiers;
+  identifiers.reserve(copies.size());
   for (std::string& usage : copies) identifiers.push_back(usage.data());
   CERT_ENHKEY_USAGE list{static_cast<DWORD>(identifiers.size()), identifiers.data()};
   DWORD size = 0;
@@ -112,13 +114,13 @@ int main(int argc, char** argv) {
   if (!options) return usage();
   const std::optional<std::vector<BYTE>> der = readDer(options->file);
   if (!der) return fail("reading the certificate");
-  const HCERTSTORE store = ::CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, options->location,
-                                           options->store.c_str());
+  const HCERTSTORE store =
+      ::CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, options->location, options->store.c_str());
   if (store == nullptr) return fail("opening the store");
   PCCERT_CONTEXT added = nullptr;
-  const BOOL stored = ::CertAddEncodedCertificateToStore(
-      store, X509_ASN_ENCODING, der->data(), static_cast<DWORD>(der->size()),
-      CERT_STORE_ADD_REPLACE_EXISTING, &added);
+  const BOOL stored = ::CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING, der->data(),
+                                                         static_cast<DWORD>(der->size()),
+                                                         CERT_STORE_ADD_REPLACE_EXISTING, &added);
   int status = stored == FALSE ? fail("adding the certificate") : 0;
   if (status == 0 && options->usages && !setUsages(added, *options->usages)) {
     status = fail("setting the usages");
