@@ -180,6 +180,23 @@ describe('issue-report.exe under wine, with the system\'s certificate store', ()
         });
   }
 
+  // Besides the anchor, the engine's other findings read as on Linux, and the host name stays
+  // curl's to check: both certificates come from the test CA, which the store trusts.
+  const kFromTrustedCa = [
+    ['expired', refusal('certificate has expired')],
+    ['wrong-host', `Get "${kPrefix}x": the server's certificate is not for api.github.com`],
+  ];
+  for (const [kind, want] of kFromTrustedCa) {
+    test(`a server whose certificate of a trusted CA is unsound (${kind}) is refused`,
+        async (t) => {
+          if (trusted !== null) return t.skip(trusted);
+          standin.serve({json: kOneIssueAnswer, certificate: kind});
+          const result = await runWindows(kExe, ['x'], {HTTPS_PROXY: standin.proxyUrl});
+          assert.equal(fatalMessage(result), want);
+          assert.deepEqual(standin.requests, []);
+        });
+  }
+
   // Which of the system's stores anchor a chain, as Windows itself decides: Root alone; CA only
   // helps to build the path; Disallowed refuses; a usage that the store gives a root counts.
   // Each row has a chain of its own, so that no row leans on another's stores.
