@@ -1,10 +1,11 @@
 'use strict';
 // What is Windows' own in issue-report.exe, under wine: the fatal line, the command line's words,
-// and the system's certificate store, where the stand-in's test CA is trusted in the private wine
-// prefix alone (never in the machine's own store). The end-to-end suite checks the rest.
+// and the trust in a server's certificate that Windows' chain engine decides from the system's
+// stores, where the stand-in's CAs are trusted in the private wine prefix alone (never in the
+// machine's own stores). The end-to-end suite checks the rest.
 //
 // Run by ctest in the windows build, which sets ISSUE_REPORT_EXE, ISSUE_REPORT_TRUST_ROOT (the
-// helper that adds a root certificate), ISSUE_REPORT_WINE_EXEC (tools/wine-exec) and
+// helper that adds a certificate to a store), ISSUE_REPORT_WINE_EXEC (tools/wine-exec) and
 // ISSUE_REPORT_WINEPREFIX.
 
 const assert = require('node:assert/strict');
