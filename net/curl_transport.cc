@@ -114,6 +114,7 @@ struct CurlHandles {
   CURL* easy = nullptr;
   curl_slist* fixed_header_fields = nullptr;  // kFixedHeaderFields as curl takes them
   bool in_use = false;                        // an exchange holds the easy handle
+  SystemVerification verification;            // as long as the connections that use it
 };
 
 // One request in flight on the transport's handles: its head as it arrives, and its body bytes
@@ -131,6 +132,7 @@ class Exchange {
   // Sends the request and waits for the head of the final response.
   base::Result<void> start(const Hop& hop, const ClientEnvironment& environment) {
     configure(hop);
+    handles_->verification = {};
     configureCertificates(environment);
     deadlines_.emplace(Clock::now());
     if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return failure("cannot start");
@@ -247,12 +249,12 @@ class Exchange {
     }
   }
 
-#ifdef _WIN32
-  // Windows' own stores, looked up by subject during each handshake, a proxy's too
-  // (onHandshakeBegins): curl's own reading of them parses every certificate they hold first.
-  void useSystemRoots() { system_store_lookup_ = true; }
-#else
-  void useSystemRoots() { preferHashedSystemDirectory(); }
+  // The system's roots: on Windows its chain engine, for the origin's handshake and a proxy's
+  // (onHandshakeBegins); elsewhere the system's files, which curl knows.
+  void useSystemRoots() {
+    system_roots_ = true;
+    preferHashedSystemDirectory();
+  }
 
   // The system's store comes as a bundle and as a directory of the same certificates. Parsing
   // the whole bundle costs a run about 100 ms of CPU; the directory, where it has its hash names,
@@ -265,7 +267,6 @@ class Exchange {
       curl_easy_setopt(easy_, option, nullptr);
     }
   }
-#endif
 
   // Runs the transfer until `done` holds or the transfer has ended.
   void driveUntil(const std::function<bool()>& done) {
@@ -306,14 +307,7 @@ class Exchange {
   static CURLcode onHandshakeBegins(CURL* /*easy*/, void* tls_context, void* self) {
     auto* exchange = static_cast<Exchange*>(self);
     exchange->deadlines_->handshakeBegins(Clock::now());
-#ifdef _WIN32
-    if (exchange->system_store_lookup_ && !addSystemStoreLookup(tls_context)) {
-      exchange->own_cause_ = kOutOfMemory;
-      return CURLE_OUT_OF_MEMORY;
-    }
-#else
-    (void)tls_context;
-#endif
+    if (exchange->system_roots_) verifyBySystem(tls_context, &exchange->handles_->verification);
     return CURLE_OK;
   }
 
@@ -339,6 +333,7 @@ class Exchange {
     end.stage = stage();
     end.code = static_cast<int>(result_);
     end.own_cause = own_cause_;
+    if (handles_->verification.out_of_memory) end.own_cause = kOutOfMemory;
     if (cause != nullptr) end.own_cause = cause;
     long version = 0;
     curl_easy_getinfo(easy_, CURLINFO_HTTP_VERSION, &version);
@@ -426,9 +421,7 @@ class Exchange {
   char error_text_[CURL_ERROR_SIZE] = {};  // curl's words for a failure
   std::string own_cause_;                  // ours, where we end the transfer
   bool holding_ = true;                    // until closed: the easy handle is this exchange's
-#ifdef _WIN32
-  bool system_store_lookup_ = false;  // the roots are the system's stores
-#endif
+  bool system_roots_ = false;              // no SSL_CERT_FILE or SSL_CERT_DIR names others
   bool added_ = false;
   bool ended_ = false;
   CURLcode result_ = CURLE_OK;

@@ -37,4 +37,6 @@ bool holdsHashedCertificates(const char* dir) {
   return found;
 }
 
+void verifyBySystem(void* /*tls_context*/, SystemVerification* /*verification*/) {}
+
 }  // namespace net

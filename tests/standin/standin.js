@@ -48,6 +48,8 @@
 //             'client-auth-ca' | 'no-cert-sign-ca': a sound certificate for the right names from a
 //             CA of its own (standin.caFileOf(kind)) that may not anchor a server's chain: its
 //             extended key usage is client authentication alone, or it may not sign certificates
+//             the kinds that standin.makeChain() names: a fresh chain's server certificate, sent
+//             with its intermediate or alone
 // A response:
 //   status, reason (http/1.1 only; default the standard phrase)
 //   headers   [[name, value], ...] in order; default a JSON Content-Type. Content-Length,
@@ -107,11 +109,16 @@ const kFlawedCas = new Map([
   ['no-cert-sign-ca', ['basicConstraints=critical,CA:TRUE', 'keyUsage=critical,digitalSignature']],
 ]);
 
-function makeCa(dir, name, subject, extensions = kCaExtensions) {
+// openssl's options for a new key in `keyFile`: P-256, or RSA where `kind` is 'rsa'.
+function newKey(keyFile, kind = 'ec') {
+  const type = kind === 'rsa' ? ['rsa:2048'] : ['ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1'];
+  return ['-newkey', ...type, '-nodes', '-keyout', keyFile];
+}
+
+function makeCa(dir, name, subject, extensions, caKey) {
   openssl(dir, [
-    'req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes',
-    '-keyout', `${name}.key`, '-out', `${name}.pem`, '-days', '2', '-subj', subject,
-    ...extensions.flatMap((extension) => ['-addext', extension]),
+    'req', '-x509', ...newKey(`${name}.key`, caKey), '-out', `${name}.pem`, '-days', '2',
+    '-subj', subject, ...extensions.flatMap((extension) => ['-addext', extension]),
   ]);
   return path.join(dir, `${name}.pem`);
 }
@@ -135,21 +142,18 @@ commonName = supplied
 `;
 
 // Makes one of the certificates that a scenario's `certificate` names, in `dir` beside the CAs
-// that makeCertificates made there. Returns {key, cert}.
-function makeHostileCertificate(dir, kind) {
+// that makeCertificates made there, a CA of its own with a key of `caKey`. Returns {key, cert}.
+function makeHostileCertificate(dir, kind, caKey) {
   const name = `hostile-${kind}`;
   const ext = `${name}.ext`;
   const names = kind === 'wrong-host' ? 'DNS:wrong.example' : serverNames();
   fs.writeFileSync(path.join(dir, ext), `subjectAltName=${names}\nbasicConstraints=CA:FALSE\n`);
   const subject = kind === 'wrong-host' ? '/CN=wrong.example' : '/CN=api.github.com';
-  const newKey = ['-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes',
-    '-keyout', `${name}.key`];
   if (kFlawedCas.has(kind)) {
     // A CA of its own, with the flaw that the kind names, signs a certificate that is sound.
     const caFile = makeCa(dir, name, `/CN=stand-in ${kind} ${path.basename(dir)}`,
-        kFlawedCas.get(kind));
-    openssl(dir, ['req', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes',
-      '-keyout', `${name}-server.key`, '-out', `${name}.csr`, '-subj', subject]);
+        kFlawedCas.get(kind), caKey);
+    openssl(dir, ['req', ...newKey(`${name}-server.key`), '-out', `${name}.csr`, '-subj', subject]);
     openssl(dir, ['x509', '-req', '-in', `${name}.csr`, '-CA', caFile, '-CAkey', `${name}.key`,
       '-CAcreateserial', '-out', `${name}-server.pem`, '-days', '2', '-extfile', 'server.ext']);
     return {
@@ -159,10 +163,10 @@ function makeHostileCertificate(dir, kind) {
     };
   }
   if (kind === 'self-signed') {
-    openssl(dir, ['req', '-x509', ...newKey, '-out', `${name}.pem`, '-days', '2', '-subj', subject,
+    openssl(dir, ['req', '-x509', ...newKey(`${name}.key`), '-out', `${name}.pem`, '-days', '2', '-subj', subject,
       '-addext', `subjectAltName=${names}`]);
   } else {
-    openssl(dir, ['req', ...newKey, '-out', `${name}.csr`, '-subj', subject]);
+    openssl(dir, ['req', ...newKey(`${name}.key`), '-out', `${name}.csr`, '-subj', subject]);
     const ca = kind === 'untrusted-ca' ? 'other-ca' : 'ca';
     if (kind === 'expired') {
       fs.writeFileSync(path.join(dir, 'ca.cnf'), kCaConfig);
@@ -184,6 +188,36 @@ function makeHostileCertificate(dir, kind) {
   };
 }
 
+// Makes a fresh chain in `dir`, its files named after `name`: a root, an intermediate that it
+// signs, and a sound server certificate that the intermediate signs. None names an address to
+// fetch an issuer or a revocation list from: a chain engine may wait on one for ever. Returns the
+// PEM files of the three and the key of the last; the CAs' keys are of `caKey`.
+function makeChainFiles(dir, name, caKey) {
+  const subject = (role) => `/CN=stand-in chain ${name} ${role} ${path.basename(dir)}`;
+  const root = makeCa(dir, `${name}-root`, subject('root'), kCaExtensions, caKey);
+  fs.writeFileSync(path.join(dir, `${name}-intermediate.ext`),
+      `${kCaExtensions.join('\n')}\nsubjectKeyIdentifier=hash\nauthorityKeyIdentifier=keyid\n`);
+  const sign = (csr, ca, ext, out) => openssl(dir, ['x509', '-req', '-in', csr, '-CA', `${ca}.pem`,
+    '-CAkey', `${ca}.key`, '-CAcreateserial', '-out', out, '-days', '2', '-extfile', ext]);
+  openssl(dir, ['req', ...newKey(`${name}-intermediate.key`, caKey), '-out', `${name}-intermediate.csr`,
+    '-subj', subject('intermediate')]);
+  sign(`${name}-intermediate.csr`, `${name}-root`, `${name}-intermediate.ext`,
+      `${name}-intermediate.pem`);
+  openssl(dir, ['req', ...newKey(`${name}-leaf.key`), '-out', `${name}-leaf.csr`,
+    '-subj', '/CN=api.github.com']);
+  // No key usage, which a server's certificate may leave out: so nothing but where it is kept
+  // stops the leaf from passing for a CA of its own.
+  fs.writeFileSync(path.join(dir, `${name}-leaf.ext`),
+      `subjectAltName=${serverNames()}\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n`);
+  sign(`${name}-leaf.csr`, `${name}-intermediate`, `${name}-leaf.ext`, `${name}-leaf.pem`);
+  return {
+    root,
+    intermediate: path.join(dir, `${name}-intermediate.pem`),
+    leaf: path.join(dir, `${name}-leaf.pem`),
+    key: fs.readFileSync(path.join(dir, `${name}-leaf.key`)),
+  };
+}
+
 // Ends the TCP connection under `socket` (a TLS socket's own, or a plain one) with a reset, a
 // moment after the last write: a reset that reaches the peer before it has read the bytes ahead
 // of it can read there as a plain end of the stream.
@@ -195,17 +229,18 @@ function resetConnection(socket) {
 }
 
 // Makes the test CA, a second CA that nothing trusts, and the server certificate.
-function makeCertificates(dir) {
+function makeCertificates(dir, caKey) {
   // Each stand-in's CA has a name of its own: a store that keeps roots between runs (a reused
   // wine prefix) must not take an earlier run's CA, of the same name, for this one.
-  const caFile = makeCa(dir, 'ca', `/CN=issue-report stand-in test CA ${path.basename(dir)}`);
-  const untrustedCaFile = makeCa(dir, 'other-ca', '/CN=issue-report stand-in other CA');
+  const caFile = makeCa(dir, 'ca', `/CN=issue-report stand-in test CA ${path.basename(dir)}`,
+      kCaExtensions, caKey);
+  const untrustedCaFile = makeCa(dir, 'other-ca', '/CN=issue-report stand-in other CA',
+      kCaExtensions, caKey);
   fs.writeFileSync(path.join(dir, 'server.ext'),
       `subjectAltName=${serverNames()}\nbasicConstraints=CA:FALSE\n` +
       'keyUsage=critical,digitalSignature\nextendedKeyUsage=serverAuth\n');
   openssl(dir, [
-    'req', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes',
-    '-keyout', 'server.key', '-out', 'server.csr', '-subj', '/CN=api.github.com',
+    'req', ...newKey('server.key'), '-out', 'server.csr', '-subj', '/CN=api.github.com',
   ]);
   openssl(dir, [
     'x509', '-req', '-in', 'server.csr', '-CA', 'ca.pem', '-CAkey', 'ca.key', '-CAcreateserial',
@@ -354,7 +389,8 @@ function readHeads(socket, initial, onHead) {
 }
 
 class StandIn {
-  constructor() {
+  constructor({caKey = 'ec'} = {}) {
+    this.caKey_ = caKey;
     this.requests = [];
     this.connects = [];
     this.scenario_ = {};
@@ -371,10 +407,27 @@ class StandIn {
     this.served_ = 0;
     const kind = this.scenario_.certificate;
     if (kind !== undefined && !this.hostileContexts_.has(kind)) {
-      const made = makeHostileCertificate(this.dir, kind);
+      const made = makeHostileCertificate(this.dir, kind, this.caKey_);
       this.hostileContexts_.set(kind, tls.createSecureContext(made));
       this.hostileCaFiles_.set(kind, made.caFile);
     }
+  }
+
+  // Makes a fresh chain of a root, an intermediate and a server certificate for the right names,
+  // for tests of a certificate store whose cases must not share a CA. Returns the PEM files
+  // {root, intermediate, leaf} and the `certificate` of a scenario that presents the chain:
+  // {withIntermediate, leafOnly}, the server certificate sent with its intermediate or alone.
+  makeChain() {
+    this.chains_ = (this.chains_ ?? 0) + 1;
+    const name = `chain${this.chains_}`;
+    const files = makeChainFiles(this.dir, name, this.caKey_);
+    const leaf = fs.readFileSync(files.leaf);
+    const intermediate = fs.readFileSync(files.intermediate);
+    const kinds = {withIntermediate: `${name}-with-intermediate`, leafOnly: `${name}-leaf-only`};
+    this.hostileContexts_.set(kinds.withIntermediate,
+        tls.createSecureContext({key: files.key, cert: Buffer.concat([leaf, intermediate])}));
+    this.hostileContexts_.set(kinds.leafOnly, tls.createSecureContext({key: files.key, cert: leaf}));
+    return {root: files.root, intermediate: files.intermediate, leaf: files.leaf, ...kinds};
   }
 
   // The CA file of a certificate kind that has a CA of its own (after serve() has named it).
@@ -406,7 +459,7 @@ class StandIn {
 
   async start_() {
     this.dir = fs.mkdtempSync(path.join(os.tmpdir(), 'issue-report-standin-'));
-    const certs = makeCertificates(this.dir);
+    const certs = makeCertificates(this.dir, this.caKey_);
     this.caFile = certs.caFile;
     this.untrustedCaFile = certs.untrustedCaFile;
 
@@ -771,9 +824,11 @@ class StandIn {
   }
 }
 
-// Starts a stand-in and resolves to it once every port listens.
-async function start() {
-  return new StandIn().start_();
+// Starts a stand-in and resolves to it once every port listens. With {caKey: 'rsa'} its CAs sign
+// with RSA keys instead of P-256 ones: wine's chain engine refuses a sound P-256 signature whose
+// r or s is shorter than 32 bytes, one signature in about 128.
+async function start(options = {}) {
+  return new StandIn(options).start_();
 }
 
 async function main(argv) {

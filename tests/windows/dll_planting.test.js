@@ -70,7 +70,8 @@ describe('a crypt32.dll planted beside the .exe', () => {
     exe = path.join(dir, 'issue-report.exe');
     fs.copyFileSync(kEnv.ISSUE_REPORT_EXE, exe);
     fs.copyFileSync(kEnv.ISSUE_REPORT_PLANTED_DLL, path.join(dir, 'crypt32.dll'));
-    standin = await standinModule.start();
+    // CAs with RSA keys, which wine's chain engine judges without fault (standin.js, start()).
+    standin = await standinModule.start({caKey: 'rsa'});
     // The whole search below finds its roots in the system's store, through CRYPT32.
     const added = await runWindows(kEnv.ISSUE_REPORT_TRUST_ROOT, [`Z:${standin.caFile}`],
         {planted: false});

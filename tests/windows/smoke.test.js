@@ -1,11 +1,12 @@
 'use strict';
 // What is Windows' own in issue-report.exe, under wine: the fatal line, the command line's words,
 // text on a console, root certificates in folders whose names the ANSI code page cannot hold, and
-// the system's certificate store, where the stand-in's test CA is trusted in the private wine
-// prefix alone (never in the machine's own store). The end-to-end suite checks the rest.
+// the trust in a server's certificate that Windows' chain engine decides from the system's
+// stores, where the stand-in's CAs are trusted in the private wine prefix alone (never in the
+// machine's own stores). The end-to-end suite checks the rest.
 //
 // Run by ctest in the windows build, which sets ISSUE_REPORT_EXE, ISSUE_REPORT_TRUST_ROOT (the
-// helper that adds a root certificate), ISSUE_REPORT_WINE_EXEC (tools/wine-exec) and
+// helper that adds a certificate to a store), ISSUE_REPORT_WINE_EXEC (tools/wine-exec) and
 // ISSUE_REPORT_WINEPREFIX.
 
 const assert = require('node:assert/strict');
@@ -68,6 +69,48 @@ function fatalMessage(result) {
   assert.equal(result.status, 1);
   return match[1];
 }
+
+function refusal(reason) {
+  return `Get "${kPrefix}x": the server's certificate is not trusted: ${reason}`;
+}
+
+const kNoLocalIssuer = 'unable to get local issuer certificate';
+const kUnsuitable = 'unsuitable certificate purpose';
+const kRejected = 'certificate rejected';
+const kCodeSigning = '1.3.6.1.5.5.7.3.3';
+
+// The rows of the trust table: the certificates of a fresh chain added to the prefix's stores
+// (root, intermediate or leaf; the machine's or the user's store; a usage property where
+// `usages` is given, '' for none), the chain that the server sends, and the cause of the
+// refusal, or null where the chain is trusted.
+const kTrustRows = [
+  {name: 'root in Root', add: [{cert: 'root', store: 'Root'}], send: 'withIntermediate',
+    want: null},
+  {name: 'root in Root, intermediate only in CA and not sent',
+    add: [{cert: 'root', store: 'Root'}, {cert: 'intermediate', user: true, store: 'CA'}],
+    send: 'leafOnly', want: null},
+  {name: 'intermediate only in CA, its root nowhere',
+    add: [{cert: 'intermediate', user: true, store: 'CA'}], send: 'withIntermediate',
+    want: kNoLocalIssuer},
+  {name: 'a self-signed CA only in CA', add: [{cert: 'root', user: true, store: 'CA'}],
+    send: 'withIntermediate', want: kNoLocalIssuer},
+  {name: 'the server\'s own certificate in CA', add: [{cert: 'leaf', user: true, store: 'CA'}],
+    send: 'leafOnly', want: kNoLocalIssuer},
+  {name: 'root in Root, intermediate in the machine\'s Disallowed',
+    add: [{cert: 'root', store: 'Root'}, {cert: 'intermediate', store: 'Disallowed'}],
+    send: 'withIntermediate', want: kRejected},
+  {name: 'root in Root and in the user\'s Disallowed',
+    add: [{cert: 'root', store: 'Root'}, {cert: 'root', user: true, store: 'Disallowed'}],
+    send: 'withIntermediate', want: kRejected},
+  {name: 'root in Root with a usage of code signing only',
+    add: [{cert: 'root', store: 'Root', usages: kCodeSigning}], send: 'withIntermediate',
+    want: kUnsuitable},
+  {name: 'root in the user\'s Root with its usages disabled, intermediate in CA',
+    add: [{cert: 'root', user: true, store: 'Root', usages: ''},
+      {cert: 'intermediate', user: true, store: 'CA'}],
+    send: 'withIntermediate', want: kUnsuitable},
+  {name: 'nothing added', add: [], send: 'withIntermediate', want: kNoLocalIssuer},
+];
 
 describe('issue-report.exe under wine, offline', () => {
   test('a malformed escape: nothing on stdout, one fatal line, status 1', async () => {
@@ -176,7 +219,8 @@ describe('issue-report.exe under wine, with the system\'s certificate store', ()
   let standin = null;
   let trusted = null;  // null, or why the test CA could not be trusted
   before(async () => {
-    standin = await standinModule.start();
+    // CAs with RSA keys, which wine's chain engine judges without fault (standin.js, start()).
+    standin = await standinModule.start({caKey: 'rsa'});
     // Z: is the whole Unix file system in a wine prefix.
     const added = await runWindows(kTrustRoot, [`Z:${standin.caFile}`]);
     trusted = added.status === 0 ? null :
@@ -201,6 +245,16 @@ describe('issue-report.exe under wine, with the system\'s certificate store', ()
     }
   });
 
+  // An https proxy's chain is the system's to judge too.
+  test('a whole search through an https proxy that the store vouches for', async (t) => {
+    if (trusted !== null) return t.skip(trusted);
+    standin.serve({json: kOneIssueAnswer});
+    const result = await runWindows(kExe, ['x'], {HTTPS_PROXY: standin.httpsProxyUrl});
+    assert.equal(result.stderr, '');
+    assert.equal(result.status, 0);
+    assert.equal(standin.requests.length, 1);
+  });
+
   // The store's roots anchor a chain only where they may: a root that the store holds but whose
   // usage does not cover signing a server's certificate is refused like one it does not hold.
   for (const kind of ['client-auth-ca', 'no-cert-sign-ca']) {
@@ -211,11 +265,53 @@ describe('issue-report.exe under wine, with the system\'s certificate store', ()
           const added = await runWindows(kTrustRoot, [`Z:${standin.caFileOf(kind)}`]);
           assert.equal(added.status, 0, added.stderr);
           const result = await runWindows(kExe, ['x'], {HTTPS_PROXY: standin.proxyUrl});
-          assert.equal(fatalMessage(result),
-              `Get "${kPrefix}x": the server's certificate is not trusted: unable to get local ` +
-              'issuer certificate');
+          assert.equal(fatalMessage(result), refusal(kUnsuitable));
           assert.deepEqual(standin.requests, []);
         });
+  }
+
+  // Besides the anchor, the engine's other findings read as on Linux, and the host name stays
+  // curl's to check: both certificates come from the test CA, which the store trusts.
+  const kFromTrustedCa = [
+    ['expired', refusal('certificate has expired')],
+    ['wrong-host', `Get "${kPrefix}x": the server's certificate is not for api.github.com`],
+  ];
+  for (const [kind, want] of kFromTrustedCa) {
+    test(`a server whose certificate of a trusted CA is unsound (${kind}) is refused`,
+        async (t) => {
+          if (trusted !== null) return t.skip(trusted);
+          standin.serve({json: kOneIssueAnswer, certificate: kind});
+          const result = await runWindows(kExe, ['x'], {HTTPS_PROXY: standin.proxyUrl});
+          assert.equal(fatalMessage(result), want);
+          assert.deepEqual(standin.requests, []);
+        });
+  }
+
+  // Which of the system's stores anchor a chain, as Windows itself decides: Root alone; CA only
+  // helps to build the path; Disallowed refuses; a usage that the store gives a root counts.
+  // Each row has a chain of its own, so that no row leans on another's stores.
+  for (const row of kTrustRows) {
+    test(`trust by the system's stores: ${row.name}`, async (t) => {
+      if (trusted !== null) return t.skip(trusted);
+      const chain = standin.makeChain();
+      for (const {cert, user, store, usages} of row.add) {
+        const args = [`--store=${store}`, `Z:${chain[cert]}`];
+        if (user) args.unshift('--user');
+        if (usages !== undefined) args.unshift(`--usages=${usages}`);
+        const added = await runWindows(kTrustRoot, args);
+        assert.equal(added.status, 0, added.stderr);
+      }
+      standin.serve({json: kOneIssueAnswer, certificate: chain[row.send]});
+      const result = await runWindows(kExe, ['x'], {HTTPS_PROXY: standin.proxyUrl});
+      if (row.want === null) {
+        assert.equal(result.stderr, '');
+        assert.equal(result.status, 0);
+        assert.equal(standin.requests.length, 1);
+      } else {
+        assert.equal(fatalMessage(result), refusal(row.want));
+        assert.deepEqual(standin.requests, []);
+      }
+    });
   }
 
   test('a server whose CA the store does not hold is refused', async (t) => {

@@ -137,8 +137,9 @@ patch_curl() {
 }
 
 # The features of curl_feature_options; every library from the prefix, never the build machine's.
-# On Linux the roots are the system's (the program points at them itself); on Windows the system's
-# store (CURLSSLOPT_NATIVE_CA, which links crypt32), unless the program is given a file or folder.
+# On Linux the roots are the system's files (the program points at them itself); on Windows curl
+# has none: the program hands the verification to Windows' chain engine, unless it is given a
+# file or folder.
 configure_curl() {
   local roots
   if [[ $target == windows ]]; then
