@@ -23,6 +23,6 @@
 // hold a level's run-time check against what its file is compiled for (in C++ the compiler's
 // own macros do not show the features of a target pragma).
 #define ISSUE_REPORT_TARGET_BEGIN(features) \
-  ISSUE_REPORT_TARGET_PUSH_(features) constexpr char kTargetFeatures[] = features;
+  ISSUE_REPORT_TARGET_PUSH_(features) [[maybe_unused]] constexpr char kTargetFeatures[] = features;
 
 #endif  // ISSUE_REPORT_BASE_TARGET_PRAGMA_H_
