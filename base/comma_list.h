@@ -21,6 +21,11 @@ constexpr bool everyListElement(std::string_view list, Each each) {
   }
 }
 
+// Returns whether `name` is one of the elements of `list`.
+constexpr bool listHolds(std::string_view list, std::string_view name) {
+  return !everyListElement(list, [name](std::string_view element) { return element != name; });
+}
+
 }  // namespace base
 
 #endif  // ISSUE_REPORT_BASE_COMMA_LIST_H_

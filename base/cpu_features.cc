@@ -3,11 +3,6 @@
 namespace base {
 namespace {
 
-// Returns whether `name` is one of the elements of `list`.
-bool listNames(std::string_view list, std::string_view name) {
-  return !everyListElement(list, [name](std::string_view element) { return element != name; });
-}
-
 #if defined(__x86_64__) || defined(_M_X64)
 // Each feature with its check, which takes only a string literal.
 struct FeatureCheck {
@@ -57,7 +52,7 @@ bool processorHas(std::string_view features) {
 std::string uncheckedCpuFeatures(std::string_view pragma, std::string_view checked) {
   std::string unchecked;
   everyListElement(pragma, [&](std::string_view name) {
-    if (!name.empty() && !listNames(checked, name)) {
+    if (!name.empty() && !listHolds(checked, name)) {
       unchecked.append(unchecked.empty() ? "" : ",").append(name);
     }
     return true;

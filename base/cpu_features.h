@@ -55,6 +55,14 @@ auto widestLevelOf(const Entry (&levels)[kSize]) {
 // table.
 std::string uncheckedCpuFeatures(std::string_view pragma, std::string_view checked);
 
+// Returns whether `checked` tests every feature that `pragma` names, as uncheckedCpuFeatures
+// finds none; for a compile-time check that a level's dispatch holds.
+constexpr bool checksCpuFeaturesOf(std::string_view checked, std::string_view pragma) {
+  return everyListElement(pragma, [checked](std::string_view name) {
+    return name.empty() || listHolds(checked, name);
+  });
+}
+
 }  // namespace base
 
 #endif  // ISSUE_REPORT_BASE_CPU_FEATURES_H_

@@ -54,6 +54,7 @@ TEST(CpuFeatures, FeaturesThatAPragmaNamesAndACheckDoesNotTest) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.pragma) + " / " + std::string(c.checked));
     EXPECT_EQ(uncheckedCpuFeatures(c.pragma, c.checked), c.want);
+    EXPECT_EQ(checksCpuFeaturesOf(c.checked, c.pragma), c.want.empty());
   }
 }
 

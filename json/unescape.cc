@@ -138,7 +138,8 @@ Step writeNonAscii(const char* p, const char* end, char* at) {
 }
 
 // The run of blocks this processor takes: 32 bytes with AVX2 where it has it, else two halves of
-// sixteen with SSE2.
+// sixteen with SSE2. Every level from kAvx2 up checks what the AVX2 run is compiled for
+// (unescape_avx2.cc holds it to the level table).
 unescape_blocks::UnescapeRun* blockRun() {
   return activeVectorLevel() >= VectorLevel::kAvx2 ? unescape_blocks::avx2::unescapeRun
                                                    : unescape_blocks::generic::unescapeRun;

@@ -7,10 +7,26 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/cpu_features.h"
 #include "json/syntax.h"
 #include "json/vector_features.h"
+#include "json/vector_level.h"
 
 ISSUE_REPORT_TARGET_BEGIN(ISSUE_REPORT_AVX2_FEATURES)
+
+// This run is taken at every level from kAvx2 up (blockRun in unescape.cc), so each of those
+// levels must check every feature this file is compiled for.
+static_assert(
+    [] {
+      for (const json::VectorLevelEntry& entry : json::kVectorLevels) {
+        if (entry.level >= json::VectorLevel::kAvx2 &&
+            !base::checksCpuFeaturesOf(entry.features, kTargetFeatures)) {
+          return false;
+        }
+      }
+      return true;
+    }(),
+    "every level from avx2 up checks the features that the AVX2 unescaping is compiled for");
 
 #include "json/unescape_blocks.h"
 
