@@ -21,8 +21,10 @@
 // literal in the compiler's target syntax); whatever is included in between is compiled for them
 // too. Also defines kTargetFeatures, `features` as a constant of the file, so that a test can
 // hold a level's run-time check against what its file is compiled for (in C++ the compiler's
-// own macros do not show the features of a target pragma).
+// own macros do not show the features of a target pragma). Every file that uses it must hand the
+// constant to such a check: clang's build, with warnings as errors, refuses one that never reads
+// it.
 #define ISSUE_REPORT_TARGET_BEGIN(features) \
-  ISSUE_REPORT_TARGET_PUSH_(features) [[maybe_unused]] constexpr char kTargetFeatures[] = features;
+  ISSUE_REPORT_TARGET_PUSH_(features) constexpr char kTargetFeatures[] = features;
 
 #endif  // ISSUE_REPORT_BASE_TARGET_PRAGMA_H_
