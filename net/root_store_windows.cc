@@ -123,18 +123,11 @@ std::optional<bool> holds(HCERTSTORE store, PCCERT_CONTEXT certificate) {
   return false;
 }
 
-bool validNow(PCCERT_CONTEXT certificate) {
-  FILETIME now;
-  ::GetSystemTimeAsFileTime(&now);
-  const CERT_INFO& info = *certificate->pCertInfo;
-  return ::CompareFileTime(&info.NotBefore, &now) <= 0 &&
-         ::CompareFileTime(&now, &info.NotAfter) <= 0;
-}
-
-bool notYetValid(PCCERT_CONTEXT certificate) {
-  FILETIME now;
-  ::GetSystemTimeAsFileTime(&now);
-  return ::CompareFileTime(&now, &certificate->pCertInfo->NotBefore) < 0;
+// Returns OpenSSL's code for `certificate` at this moment: not valid yet, expired, or valid.
+int timeCodeOf(PCCERT_CONTEXT certificate) {
+  const LONG compared = ::CertVerifyTimeValidity(nullptr, certificate->pCertInfo);
+  if (compared < 0) return X509_V_ERR_CERT_NOT_YET_VALID;
+  return compared > 0 ? X509_V_ERR_CERT_HAS_EXPIRED : X509_V_OK;
 }
 
 // A key usage, where the certificate has one, must allow signing certificates.
@@ -168,9 +161,8 @@ bool servesServerAuthentication(PCCERT_CONTEXT certificate) {
 // The anchor that the engine chose, as the Root store holds it, may anchor a server's chain: valid
 // now, allowed to sign certificates, and meant for server authentication.
 int anchorCode(PCCERT_CONTEXT anchor) {
-  if (!validNow(anchor)) {
-    return notYetValid(anchor) ? X509_V_ERR_CERT_NOT_YET_VALID : X509_V_ERR_CERT_HAS_EXPIRED;
-  }
+  const int time = timeCodeOf(anchor);
+  if (time != X509_V_OK) return time;
   if (!signsCertificates(anchor) || !servesServerAuthentication(anchor)) {
     return X509_V_ERR_INVALID_PURPOSE;
   }
@@ -231,7 +223,9 @@ constexpr PolicyErrorCode kPolicyErrorCodes[] = {
 // A certificate that is not valid yet has words of its own.
 int timeCode(const CERT_SIMPLE_CHAIN& chain) {
   for (DWORD i = 0; i < chain.cElement; ++i) {
-    if (notYetValid(chain.rgpElement[i]->pCertContext)) return X509_V_ERR_CERT_NOT_YET_VALID;
+    if (timeCodeOf(chain.rgpElement[i]->pCertContext) == X509_V_ERR_CERT_NOT_YET_VALID) {
+      return X509_V_ERR_CERT_NOT_YET_VALID;
+    }
   }
   return X509_V_ERR_CERT_HAS_EXPIRED;
 }
