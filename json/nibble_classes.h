@@ -71,6 +71,41 @@ consteval bool tablesAreExact() {
 }
 static_assert(tablesAreExact(), "each group must be whole halves, and the groups cover the bytes");
 
+// The tables that find the bytes that may follow a backslash (json/syntax.h's escape letters and
+// the letter of a Unicode escape): one class bit for each high half those bytes have, whose low
+// halves are those of the bytes with that high half, so that the AND of the two lookups is exact by
+// construction.
+constexpr Tables escapeTables() {
+  Tables tables;
+  std::array<std::uint8_t, 16> bit_of_high{};  // 0: no bit yet, else the bit plus one
+  std::uint8_t bits = 0;
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    if (syntax::escapeLength(static_cast<char>(byte)) == 0) continue;
+    const unsigned high = byte >> 4U;
+    if (bit_of_high[high] == 0) bit_of_high[high] = ++bits;
+    const auto bit = static_cast<char>(1U << (bit_of_high[high] - 1U));
+    tables.high[high] = bit;
+    tables.low[byte & 0xFU] = static_cast<char>(tables.low[byte & 0xFU] | bit);
+  }
+  return tables;
+}
+
+inline constexpr Tables kEscapeTables = escapeTables();
+
+// Whether the escape tables give a class exactly to the bytes that begin an escape, with at most
+// eight high halves among them (one class bit each).
+consteval bool escapeTablesAreExact() {
+  std::array<bool, 16> highs{};
+  unsigned count = 0;
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    const bool begins = syntax::escapeLength(static_cast<char>(byte)) != 0;
+    if (begins && !highs[byte >> 4U]) highs[byte >> 4U] = true, ++count;
+    if ((classesOf(kEscapeTables, static_cast<unsigned char>(byte)) != 0) != begins) return false;
+  }
+  return count <= 8;
+}
+static_assert(escapeTablesAreExact(), "the bytes after a backslash need one class bit a high half");
+
 }  // namespace json::nibble_classes
 
 #endif  // ISSUE_REPORT_JSON_NIBBLE_CLASSES_H_

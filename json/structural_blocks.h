@@ -50,18 +50,23 @@ inline std::uint64_t escapedBytes(std::uint64_t backslash, std::uint64_t& carry)
   return with_carry;
 }
 
-// Whether every escape letter in the block (the escaped bytes other than backslashes) is one of
-// the eight letters, or u with four hexadecimal digits within the `available` bytes from p.
-inline bool escapesWellFormed(const char* p, std::uint64_t letters, std::size_t available) {
-  while (letters != 0) {
-    const auto at = static_cast<std::size_t>(__builtin_ctzll(letters));
-    letters &= letters - 1;
-    const std::uint8_t length = syntax::escapeLength(p[at]);
-    if (length == 0) return false;
-    if (length == syntax::kUnicodeEscapeLength &&
-        (at + 4 >= available || !syntax::escapeWellFormed(p + at))) {
-      return false;
-    }
+// The bytes of a block that may follow a backslash: `letters` all that begin an escape, the
+// letter of a Unicode escape included, and `unicode` that letter alone.
+struct EscapeMasks {
+  std::uint64_t letters;
+  std::uint64_t unicode;
+};
+
+// Whether every escaped byte of the block at p begins an escape, each Unicode escape with its four
+// hexadecimal digits within the `available` bytes from p. The letters are judged all at once; only
+// the Unicode escapes, rare in text, are looked at one by one.
+template <typename Level>
+inline bool escapesWellFormed(const char* p, std::uint64_t escaped, std::size_t available) {
+  const EscapeMasks e = Level::escapes(p);
+  if ((escaped & ~e.letters) != 0) return false;
+  for (std::uint64_t unicode = escaped & e.unicode; unicode != 0; unicode &= unicode - 1) {
+    const auto at = static_cast<std::size_t>(__builtin_ctzll(unicode));
+    if (at + 4 >= available || !syntax::escapeWellFormed(p + at)) return false;
   }
   return true;
 }
@@ -126,6 +131,7 @@ inline std::size_t stop(IndexCarry& carried, IndexCarry& carry, std::size_t bloc
 
 // Level provides `static constexpr VectorLevel kLevel`, its entry in the level table;
 // `static BlockMasks classify(const char* p)` over the 64 bytes at p;
+// `static EscapeMasks escapes(const char* p)`, the same for the bytes that may follow a backslash;
 // `static std::uint64_t prefixXor(std::uint64_t bits)`: bit i the xor of bits 0 to i; and, where
 // its entry checks UTF-8, `static bool utf8Valid(const char* p)`: whether the 64 bytes at p, after
 // the three before them, hold no fault of UTF-8.
@@ -142,7 +148,7 @@ std::size_t indexBlocksWith(const char* p, std::size_t blocks, std::size_t avail
     std::uint64_t escaped = 0;
     if ((m.backslash | escape_carry) != 0) {
       escaped = escapedBytes(m.backslash, escape_carry);
-      if (!escapesWellFormed(at, escaped & ~m.backslash, left)) return stop(carried, carry, block);
+      if (!escapesWellFormed<Level>(at, escaped, left)) return stop(carried, carry, block);
     }
     const std::uint64_t quotes = m.quote & ~escaped;
     const std::uint64_t in_string = Level::prefixXor(quotes) ^ carry.in_string;

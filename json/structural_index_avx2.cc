@@ -30,12 +30,11 @@ struct Avx2 {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
   }
 
-  // The classes of each byte (json/nibble_classes.h).
+  // The classes of each byte by the tables given (json/nibble_classes.h).
+  template <const nibble_classes::Tables& kTables>
   static __m256i classes(__m256i x) {
-    static constexpr std::array<char, 32> kLowLanes =
-        blocks::perLane<2>(nibble_classes::kTables.low);
-    static constexpr std::array<char, 32> kHighLanes =
-        blocks::perLane<2>(nibble_classes::kTables.high);
+    static constexpr std::array<char, 32> kLowLanes = blocks::perLane<2>(kTables.low);
+    static constexpr std::array<char, 32> kHighLanes = blocks::perLane<2>(kTables.high);
     const __m256i nibble = _mm256_set1_epi8(0x0F);
     const __m256i low = _mm256_shuffle_epi8(load(kLowLanes.data()), _mm256_and_si256(x, nibble));
     const __m256i high = _mm256_shuffle_epi8(load(kHighLanes.data()),
@@ -55,7 +54,7 @@ struct Avx2 {
 
   static blocks::BlockMasks classifyHalf(const char* p) {
     const __m256i x = load(p);
-    const __m256i c = classes(x);
+    const __m256i c = classes<nibble_classes::kTables>(x);
     const __m256i below_space = _mm256_set1_epi8(0x1F);
     return {
         bitsOf(_mm256_cmpeq_epi8(x, _mm256_set1_epi8('"'))),
@@ -76,6 +75,19 @@ struct Avx2 {
             low.whitespace | high.whitespace << 32U,
             low.control | high.control << 32U,
             low.non_ascii | high.non_ascii << 32U};
+  }
+
+  static blocks::EscapeMasks escapesHalf(const char* p) {
+    const __m256i x = load(p);
+    const __m256i c = classes<nibble_classes::kEscapeTables>(x);
+    return {~noneOf(c, 0xFF) & 0xFFFFFFFFU,
+            bitsOf(_mm256_cmpeq_epi8(x, _mm256_set1_epi8(syntax::kUnicodeEscape)))};
+  }
+
+  static blocks::EscapeMasks escapes(const char* p) {
+    const blocks::EscapeMasks low = escapesHalf(p);
+    const blocks::EscapeMasks high = escapesHalf(p + 32);
+    return {low.letters | high.letters << 32U, low.unicode | high.unicode << 32U};
   }
 
   // The UTF-8 faults of the 32 bytes at p, each byte judged with the one before it; the three
