@@ -71,40 +71,49 @@ consteval bool tablesAreExact() {
 }
 static_assert(tablesAreExact(), "each group must be whole halves, and the groups cover the bytes");
 
-// The tables that find the bytes that may follow a backslash (json/syntax.h's escape letters and
-// the letter of a Unicode escape): one class bit for each high half those bytes have, whose low
-// halves are those of the bytes with that high half, so that the AND of the two lookups is exact by
-// construction.
+// The tables that find the bytes that may follow a backslash. The letter of a Unicode escape has
+// the class bit kUnicodeEscape of its own, the sign bit, so that a byte mask picks it out at once;
+// the escape letters of json/syntax.h have one of the bits below it for each high half they
+// have, whose low halves are those of the letters with that high half, so that the AND of the two
+// lookups is exact by construction.
+inline constexpr std::uint8_t kUnicodeEscape = 0x80;
+
 constexpr Tables escapeTables() {
   Tables tables;
-  std::array<std::uint8_t, 16> bit_of_high{};  // 0: no bit yet, else the bit plus one
-  std::uint8_t bits = 0;
+  const auto add = [&tables](unsigned byte, unsigned bit) {
+    const auto with_bit = [bit](char entry) {
+      return static_cast<char>(static_cast<unsigned char>(entry) | bit);
+    };
+    tables.high[byte >> 4U] = with_bit(tables.high[byte >> 4U]);
+    tables.low[byte & 0xFU] = with_bit(tables.low[byte & 0xFU]);
+  };
+  std::array<unsigned, 16> bit_of_high{};  // 0: no bit yet
+  unsigned next_bit = 1;
   for (unsigned byte = 0; byte < 256; ++byte) {
-    if (syntax::escapeLength(static_cast<char>(byte)) == 0) continue;
-    const unsigned high = byte >> 4U;
-    if (bit_of_high[high] == 0) bit_of_high[high] = ++bits;
-    const auto bit = static_cast<char>(1U << (bit_of_high[high] - 1U));
-    tables.high[high] = bit;
-    tables.low[byte & 0xFU] = static_cast<char>(tables.low[byte & 0xFU] | bit);
+    if (!syntax::isEscapeLetter(static_cast<char>(byte))) continue;
+    if (bit_of_high[byte >> 4U] == 0) bit_of_high[byte >> 4U] = next_bit, next_bit <<= 1U;
+    add(byte, bit_of_high[byte >> 4U]);
   }
+  add(syntax::byteOf(syntax::kUnicodeEscape), kUnicodeEscape);
   return tables;
 }
 
 inline constexpr Tables kEscapeTables = escapeTables();
 
-// Whether the escape tables give a class exactly to the bytes that begin an escape, with at most
-// eight high halves among them (one class bit each).
+// Whether the escape tables give a class exactly to the bytes that begin an escape, the bit
+// kUnicodeEscape to that of a Unicode escape alone, and whether the letters' high halves left
+// that bit free.
 consteval bool escapeTablesAreExact() {
-  std::array<bool, 16> highs{};
-  unsigned count = 0;
   for (unsigned byte = 0; byte < 256; ++byte) {
-    const bool begins = syntax::escapeLength(static_cast<char>(byte)) != 0;
-    if (begins && !highs[byte >> 4U]) highs[byte >> 4U] = true, ++count;
-    if ((classesOf(kEscapeTables, static_cast<unsigned char>(byte)) != 0) != begins) return false;
+    const char c = static_cast<char>(byte);
+    const std::uint8_t got = classesOf(kEscapeTables, static_cast<unsigned char>(byte));
+    if ((got != 0) != (syntax::escapeLength(c) != 0)) return false;
+    if (((got & kUnicodeEscape) != 0) != (c == syntax::kUnicodeEscape)) return false;
   }
-  return count <= 8;
+  return true;
 }
-static_assert(escapeTablesAreExact(), "the bytes after a backslash need one class bit a high half");
+static_assert(escapeTablesAreExact(),
+              "the escape letters need one class bit a high half, below 0x80");
 
 }  // namespace json::nibble_classes
 

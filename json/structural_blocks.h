@@ -50,10 +50,11 @@ inline std::uint64_t escapedBytes(std::uint64_t backslash, std::uint64_t& carry)
   return with_carry;
 }
 
-// The bytes of a block that may follow a backslash: `letters` all that begin an escape, the
-// letter of a Unicode escape included, and `unicode` that letter alone.
+// The bytes of a block by what they do after a backslash: `others` those that begin no escape
+// (neither one of the letters nor that of a Unicode escape), and `unicode` that of a Unicode
+// escape.
 struct EscapeMasks {
-  std::uint64_t letters;
+  std::uint64_t others;
   std::uint64_t unicode;
 };
 
@@ -63,10 +64,14 @@ struct EscapeMasks {
 template <typename Level>
 inline bool escapesWellFormed(const char* p, std::uint64_t escaped, std::size_t available) {
   const EscapeMasks e = Level::escapes(p);
-  if ((escaped & ~e.letters) != 0) return false;
+  if ((escaped & e.others) != 0) return false;
   for (std::uint64_t unicode = escaped & e.unicode; unicode != 0; unicode &= unicode - 1) {
     const auto at = static_cast<std::size_t>(__builtin_ctzll(unicode));
-    if (at + 4 >= available || !syntax::escapeWellFormed(p + at)) return false;
+    const char* const digits = p + at + 1;
+    if (at + 4 >= available || !syntax::isHexDigit(digits[0]) || !syntax::isHexDigit(digits[1]) ||
+        !syntax::isHexDigit(digits[2]) || !syntax::isHexDigit(digits[3])) {
+      return false;
+    }
   }
   return true;
 }

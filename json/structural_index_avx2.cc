@@ -77,17 +77,17 @@ struct Avx2 {
             low.non_ascii | high.non_ascii << 32U};
   }
 
+  // The letter of a Unicode escape is the class with the sign bit, which the byte mask takes.
+  static_assert(nibble_classes::kUnicodeEscape == 0x80);
   static blocks::EscapeMasks escapesHalf(const char* p) {
-    const __m256i x = load(p);
-    const __m256i c = classes<nibble_classes::kEscapeTables>(x);
-    return {~noneOf(c, 0xFF) & 0xFFFFFFFFU,
-            bitsOf(_mm256_cmpeq_epi8(x, _mm256_set1_epi8(syntax::kUnicodeEscape)))};
+    const __m256i c = classes<nibble_classes::kEscapeTables>(load(p));
+    return {noneOf(c, 0xFF), bitsOf(c)};
   }
 
   static blocks::EscapeMasks escapes(const char* p) {
     const blocks::EscapeMasks low = escapesHalf(p);
     const blocks::EscapeMasks high = escapesHalf(p + 32);
-    return {low.letters | high.letters << 32U, low.unicode | high.unicode << 32U};
+    return {low.others | high.others << 32U, low.unicode | high.unicode << 32U};
   }
 
   // The UTF-8 faults of the 32 bytes at p, each byte judged with the one before it; the three

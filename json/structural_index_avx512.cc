@@ -53,11 +53,11 @@ struct Avx512 {
     };
   }
 
+  // The letter of a Unicode escape is the class with the sign bit, which the byte mask takes.
+  static_assert(nibble_classes::kUnicodeEscape == 0x80);
   static blocks::EscapeMasks escapes(const char* p) {
-    const __m512i x = _mm512_loadu_si512(p);
-    const __m512i c = classes<nibble_classes::kEscapeTables>(x);
-    return {_mm512_test_epi8_mask(c, c),
-            _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(syntax::kUnicodeEscape))};
+    const __m512i c = classes<nibble_classes::kEscapeTables>(_mm512_loadu_si512(p));
+    return {_mm512_testn_epi8_mask(c, c), _mm512_movepi8_mask(c)};
   }
 
   // Whether the 64 bytes at p are well-formed UTF-8, each byte judged with the one before it; the
