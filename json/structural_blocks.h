@@ -23,7 +23,7 @@ struct BlockMasks {
   std::uint64_t quote;        // "
   std::uint64_t backslash;    // the backslash
   std::uint64_t punctuation;  // , : [ ] { }
-  std::uint64_t whitespace;   // space, tab, line feed, carriage return
+  std::uint64_t breaks;       // the punctuation, and white space: space, tab, line feed, return
   std::uint64_t control;      // below 0x20
   std::uint64_t non_ascii;    // above 0x7F
 };
@@ -159,10 +159,9 @@ std::size_t indexBlocksWith(const char* p, std::size_t blocks, std::size_t avail
     const std::uint64_t in_string = Level::prefixXor(quotes) ^ carry.in_string;
     if ((m.control & in_string) != 0) return stop(carried, carry, block);
     const std::uint64_t outside = ~in_string;
-    const std::uint64_t separators = m.whitespace | m.punctuation | quotes;
+    const std::uint64_t separators = m.breaks | quotes;
     const std::uint64_t follows_separator = (separators << 1U) | carry.boundary;
-    const std::uint64_t value_starts =
-        follows_separator & ~(m.whitespace | m.punctuation | m.quote) & outside;
+    const std::uint64_t value_starts = follows_separator & ~(m.breaks | m.quote) & outside;
     // Of the quotes, only those that open a string: the first byte after a string that is not
     // white space is a token already, so the walk needs no closing quote to find it.
     masks[block] = (m.punctuation & outside) | (quotes & in_string) | value_starts;

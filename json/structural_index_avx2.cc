@@ -60,7 +60,7 @@ struct Avx2 {
         bitsOf(_mm256_cmpeq_epi8(x, _mm256_set1_epi8('"'))),
         bitsOf(_mm256_cmpeq_epi8(x, _mm256_set1_epi8('\\'))),
         ~noneOf(c, nibble_classes::kPunctuation) & 0xFFFFFFFFU,
-        ~noneOf(c, nibble_classes::kWhitespace) & 0xFFFFFFFFU,
+        ~noneOf(c, 0xFF) & 0xFFFFFFFFU,  // every class is punctuation or white space
         bitsOf(_mm256_cmpeq_epi8(_mm256_max_epu8(x, below_space), below_space)),
         bitsOf(x),
     };
@@ -72,7 +72,7 @@ struct Avx2 {
     return {low.quote | high.quote << 32U,
             low.backslash | high.backslash << 32U,
             low.punctuation | high.punctuation << 32U,
-            low.whitespace | high.whitespace << 32U,
+            low.breaks | high.breaks << 32U,
             low.control | high.control << 32U,
             low.non_ascii | high.non_ascii << 32U};
   }

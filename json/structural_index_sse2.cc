@@ -41,8 +41,9 @@ struct Sse2 {
       const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(x, below_space), below_space);
       m.quote |= bitsOf(_mm_cmpeq_epi8(x, _mm_set1_epi8('"')), shift);
       m.backslash |= bitsOf(_mm_cmpeq_epi8(x, _mm_set1_epi8('\\')), shift);
-      m.punctuation |= bitsOf(anyOf(x, syntax::kPunctuation), shift);
-      m.whitespace |= bitsOf(anyOf(x, syntax::kWhitespace), shift);
+      const __m128i punctuation = anyOf(x, syntax::kPunctuation);
+      m.punctuation |= bitsOf(punctuation, shift);
+      m.breaks |= bitsOf(_mm_or_si128(punctuation, anyOf(x, syntax::kWhitespace)), shift);
       m.control |= bitsOf(control, shift);
       m.non_ascii |= bitsOf(x, shift);
     }
