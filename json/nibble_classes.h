@@ -27,8 +27,18 @@ constexpr std::uint8_t classesOf(const Tables& tables, unsigned char byte) {
                                    static_cast<unsigned char>(tables.high[byte >> 4U]));
 }
 
+// The bytes below 0x20, which no string may hold as they are: the class with the sign bit, which
+// a byte mask takes at once. They are every byte whose high half is 0 or 1; each class being a bit
+// of its own, tab, line feed and carriage return have this one besides their group's.
+inline constexpr std::uint8_t kControl = 0x80;
+static_assert(kGroups.size() < 8, "the groups' bits lie below the control class");
+
 constexpr Tables tablesOf() {
   Tables tables;
+  for (char& low : tables.low) low = static_cast<char>(static_cast<unsigned char>(low) | kControl);
+  for (const std::size_t high : {0U, 1U}) {
+    tables.high[high] = static_cast<char>(static_cast<unsigned char>(tables.high[high]) | kControl);
+  }
   for (std::size_t bit = 0; bit < kGroups.size(); ++bit) {
     for (const char c : kGroups[bit]) {
       const auto byte = static_cast<unsigned char>(c);
@@ -55,15 +65,18 @@ constexpr std::uint8_t classesWithin(std::string_view bytes) {
 inline constexpr std::uint8_t kPunctuation = classesWithin(syntax::kPunctuation);
 inline constexpr std::uint8_t kWhitespace = classesWithin(syntax::kWhitespace);
 
-// Whether the lookups give every byte exactly its classes: the punctuation's for punctuation, the
-// white space's for white space, none for any other byte.
+// Whether the lookups give every byte exactly its classes: the control class to the bytes below
+// 0x20, and besides it the punctuation's for punctuation, the white space's for white space, none
+// for any other byte.
 consteval bool tablesAreExact() {
   for (unsigned byte = 0; byte < 256; ++byte) {
     const char c = static_cast<char>(byte);
     const std::uint8_t want = syntax::isPunctuation(c)  ? kPunctuation
                               : syntax::isWhitespace(c) ? kWhitespace
                                                         : 0;
-    const std::uint8_t got = classesOf(kTables, static_cast<unsigned char>(byte));
+    const std::uint8_t all = classesOf(kTables, static_cast<unsigned char>(byte));
+    if (((all & kControl) != 0) != (byte < 0x20)) return false;
+    const auto got = static_cast<std::uint8_t>(all & ~kControl);
     const bool one_group = (got & (got - 1)) == 0;
     if ((got != 0) != (want != 0) || (got & ~want) != 0 || !one_group) return false;
   }

@@ -52,16 +52,18 @@ struct Avx2 {
     return bitsOf(_mm256_cmpeq_epi8(held, _mm256_setzero_si256()));
   }
 
+  static_assert(nibble_classes::kControl == 0x80);
   static blocks::BlockMasks classifyHalf(const char* p) {
     const __m256i x = load(p);
     const __m256i c = classes<nibble_classes::kTables>(x);
-    const __m256i below_space = _mm256_set1_epi8(0x1F);
+    // Adding the classes to themselves drops the control class, the sign bit: what is left is
+    // punctuation or white space.
     return {
         bitsOf(_mm256_cmpeq_epi8(x, _mm256_set1_epi8('"'))),
         bitsOf(_mm256_cmpeq_epi8(x, _mm256_set1_epi8('\\'))),
         ~noneOf(c, nibble_classes::kPunctuation) & 0xFFFFFFFFU,
-        ~noneOf(c, 0xFF) & 0xFFFFFFFFU,  // every class is punctuation or white space
-        bitsOf(_mm256_cmpeq_epi8(_mm256_max_epu8(x, below_space), below_space)),
+        ~noneOf(_mm256_add_epi8(c, c), 0xFF) & 0xFFFFFFFFU,
+        bitsOf(c),
         bitsOf(x),
     };
   }
