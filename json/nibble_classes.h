@@ -27,18 +27,25 @@ constexpr std::uint8_t classesOf(const Tables& tables, unsigned char byte) {
                                    static_cast<unsigned char>(tables.high[byte >> 4U]));
 }
 
-// The bytes below 0x20, which no string may hold as they are: the class with the sign bit, which
-// a byte mask takes at once. They are every byte whose high half is 0 or 1; each class being a bit
-// of its own, tab, line feed and carriage return have this one besides their group's.
+// Three classes of single bytes take the top bits, so that a byte mask takes each at once, after
+// the classes are shifted up by the bits above it: the bytes below 0x20, which no string may hold
+// as they are (every byte whose high half is 0 or 1: tab, line feed and carriage return have this
+// class besides their group's), the quote and the backslash. Each class is a bit of its own.
 inline constexpr std::uint8_t kControl = 0x80;
-static_assert(kGroups.size() < 8, "the groups' bits lie below the control class");
+inline constexpr std::uint8_t kQuote = 0x40;
+inline constexpr std::uint8_t kBackslash = 0x20;
+inline constexpr std::uint8_t kSingles = kControl | kQuote | kBackslash;
+static_assert(kGroups.size() <= 5, "the groups' bits lie below the single bytes' classes");
 
 constexpr Tables tablesOf() {
   Tables tables;
-  for (char& low : tables.low) low = static_cast<char>(static_cast<unsigned char>(low) | kControl);
-  for (const std::size_t high : {0U, 1U}) {
-    tables.high[high] = static_cast<char>(static_cast<unsigned char>(tables.high[high]) | kControl);
-  }
+  const auto add = [&tables](std::size_t low, std::size_t high, std::uint8_t bit) {
+    tables.low[low] = static_cast<char>(static_cast<unsigned char>(tables.low[low]) | bit);
+    tables.high[high] = static_cast<char>(static_cast<unsigned char>(tables.high[high]) | bit);
+  };
+  for (std::size_t low = 0; low < 16; ++low) add(low, 0, kControl), add(low, 1, kControl);
+  add(syntax::byteOf('"') & 0xFU, syntax::byteOf('"') >> 4U, kQuote);
+  add(syntax::byteOf('\\') & 0xFU, syntax::byteOf('\\') >> 4U, kBackslash);
   for (std::size_t bit = 0; bit < kGroups.size(); ++bit) {
     for (const char c : kGroups[bit]) {
       const auto byte = static_cast<unsigned char>(c);
@@ -66,8 +73,8 @@ inline constexpr std::uint8_t kPunctuation = classesWithin(syntax::kPunctuation)
 inline constexpr std::uint8_t kWhitespace = classesWithin(syntax::kWhitespace);
 
 // Whether the lookups give every byte exactly its classes: the control class to the bytes below
-// 0x20, and besides it the punctuation's for punctuation, the white space's for white space, none
-// for any other byte.
+// 0x20, the quote's and the backslash's to those alone, and besides them the punctuation's for
+// punctuation, the white space's for white space, none for any other byte.
 consteval bool tablesAreExact() {
   for (unsigned byte = 0; byte < 256; ++byte) {
     const char c = static_cast<char>(byte);
@@ -76,7 +83,9 @@ consteval bool tablesAreExact() {
                                                         : 0;
     const std::uint8_t all = classesOf(kTables, static_cast<unsigned char>(byte));
     if (((all & kControl) != 0) != (byte < 0x20)) return false;
-    const auto got = static_cast<std::uint8_t>(all & ~kControl);
+    if (((all & kQuote) != 0) != (c == '"') || ((all & kBackslash) != 0) != (c == '\\'))
+      return false;
+    const auto got = static_cast<std::uint8_t>(all & ~kSingles);
     const bool one_group = (got & (got - 1)) == 0;
     if ((got != 0) != (want != 0) || (got & ~want) != 0 || !one_group) return false;
   }

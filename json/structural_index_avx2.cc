@@ -52,17 +52,22 @@ struct Avx2 {
     return bitsOf(_mm256_cmpeq_epi8(held, _mm256_setzero_si256()));
   }
 
-  static_assert(nibble_classes::kControl == 0x80);
+  static_assert(nibble_classes::kControl == 0x80 && nibble_classes::kQuote == 0x40 &&
+                nibble_classes::kBackslash == 0x20);
   static blocks::BlockMasks classifyHalf(const char* p) {
     const __m256i x = load(p);
     const __m256i c = classes<nibble_classes::kTables>(x);
-    // Adding the classes to themselves drops the control class, the sign bit: what is left is
-    // punctuation or white space.
+    // Adding the classes to themselves shifts each byte's up by one and drops the top one: the
+    // sign bits of c, 2c and 4c are the control bytes, the quotes and the backslashes, and what
+    // 8c keeps is punctuation or white space.
+    const __m256i c2 = _mm256_add_epi8(c, c);
+    const __m256i c4 = _mm256_add_epi8(c2, c2);
+    const __m256i c8 = _mm256_add_epi8(c4, c4);
     return {
-        bitsOf(_mm256_cmpeq_epi8(x, _mm256_set1_epi8('"'))),
-        bitsOf(_mm256_cmpeq_epi8(x, _mm256_set1_epi8('\\'))),
+        bitsOf(c2),
+        bitsOf(c4),
         ~noneOf(c, nibble_classes::kPunctuation) & 0xFFFFFFFFU,
-        ~noneOf(_mm256_add_epi8(c, c), 0xFF) & 0xFFFFFFFFU,
+        ~noneOf(c8, 0xFF) & 0xFFFFFFFFU,
         bitsOf(c),
         bitsOf(x),
     };

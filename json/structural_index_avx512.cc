@@ -47,7 +47,8 @@ struct Avx512 {
         _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8('"')),
         _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8('\\')),
         _mm512_test_epi8_mask(c, _mm512_set1_epi8(static_cast<char>(nibble_classes::kPunctuation))),
-        _mm512_test_epi8_mask(c, _mm512_set1_epi8(static_cast<char>(~nibble_classes::kControl))),
+        _mm512_test_epi8_mask(c, _mm512_set1_epi8(static_cast<char>(nibble_classes::kPunctuation |
+                                                                    nibble_classes::kWhitespace))),
         _mm512_movepi8_mask(c),  // the control class is the sign bit
         _mm512_movepi8_mask(x),
     };
