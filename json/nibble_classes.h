@@ -83,8 +83,8 @@ consteval bool tablesAreExact() {
                                                         : 0;
     const std::uint8_t all = classesOf(kTables, static_cast<unsigned char>(byte));
     if (((all & kControl) != 0) != (byte < 0x20)) return false;
-    if (((all & kQuote) != 0) != (c == '"') || ((all & kBackslash) != 0) != (c == '\\'))
-      return false;
+    if (((all & kQuote) != 0) != (c == '"')) return false;
+    if (((all & kBackslash) != 0) != (c == '\\')) return false;
     const auto got = static_cast<std::uint8_t>(all & ~kSingles);
     const bool one_group = (got & (got - 1)) == 0;
     if ((got != 0) != (want != 0) || (got & ~want) != 0 || !one_group) return false;

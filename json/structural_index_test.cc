@@ -216,10 +216,10 @@ TEST(StructuralIndex, JudgesEveryByteAfterABackslash) {
       for (std::size_t at = 56; at <= 66; ++at) {
         std::string padded = "[\"" + std::string(at - 2, 'a') + "\\" + escape + "\", 1]";
         padded.resize(3 * kBlockSize, ' ');
+        const std::string_view whole = padded;
         for (std::size_t end = at + 1; end <= at + escape.size() + 1; ++end) {
-          const std::string_view text = end == at + escape.size() + 1
-                                            ? std::string_view(padded)
-                                            : std::string_view(padded).substr(0, end);
+          const std::string_view text =
+              end == at + escape.size() + 1 ? whole : whole.substr(0, end);
           SCOPED_TRACE(testing::Message()
                        << "backslash at " << at << ", " << text.size() << " bytes");
           std::size_t trusted = 0;
