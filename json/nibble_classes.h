@@ -1,6 +1,7 @@
 // The byte classes that the vector levels with a byte shuffle find by two table lookups: a byte's
 // classes are the AND of the entry for its low half and the entry for its high half. The tables
-// are computed here from the punctuation and white space of json/syntax.h.
+// are computed here from json/syntax.h: one pair for the structural index's classes (punctuation,
+// white space, control bytes, quote, backslash), one for the bytes that may follow a backslash.
 #ifndef ISSUE_REPORT_JSON_NIBBLE_CLASSES_H_
 #define ISSUE_REPORT_JSON_NIBBLE_CLASSES_H_
 
@@ -94,11 +95,11 @@ consteval bool tablesAreExact() {
 static_assert(tablesAreExact(), "each group must be whole halves, and the groups cover the bytes");
 
 // The tables that find the bytes that may follow a backslash. The letter of a Unicode escape has
-// the class bit kUnicodeEscape of its own, the sign bit, so that a byte mask picks it out at once;
+// the class bit kUnicodeClass of its own, the sign bit, so that a byte mask picks it out at once;
 // the escape letters of json/syntax.h have one of the bits below it for each high half they
 // have, whose low halves are those of the letters with that high half, so that the AND of the two
 // lookups is exact by construction.
-inline constexpr std::uint8_t kUnicodeEscape = 0x80;
+inline constexpr std::uint8_t kUnicodeClass = 0x80;
 
 constexpr Tables escapeTables() {
   Tables tables;
@@ -116,21 +117,21 @@ constexpr Tables escapeTables() {
     if (bit_of_high[byte >> 4U] == 0) bit_of_high[byte >> 4U] = next_bit, next_bit <<= 1U;
     add(byte, bit_of_high[byte >> 4U]);
   }
-  add(syntax::byteOf(syntax::kUnicodeEscape), kUnicodeEscape);
+  add(syntax::byteOf(syntax::kUnicodeEscape), kUnicodeClass);
   return tables;
 }
 
 inline constexpr Tables kEscapeTables = escapeTables();
 
 // Whether the escape tables give a class exactly to the bytes that begin an escape, the bit
-// kUnicodeEscape to that of a Unicode escape alone, and whether the letters' high halves left
+// kUnicodeClass to that of a Unicode escape alone, and whether the letters' high halves left
 // that bit free.
 consteval bool escapeTablesAreExact() {
   for (unsigned byte = 0; byte < 256; ++byte) {
     const char c = static_cast<char>(byte);
     const std::uint8_t got = classesOf(kEscapeTables, static_cast<unsigned char>(byte));
     if ((got != 0) != (syntax::escapeLength(c) != 0)) return false;
-    if (((got & kUnicodeEscape) != 0) != (c == syntax::kUnicodeEscape)) return false;
+    if (((got & kUnicodeClass) != 0) != (c == syntax::kUnicodeEscape)) return false;
   }
   return true;
 }

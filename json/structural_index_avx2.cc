@@ -1,6 +1,7 @@
-// The structural index with AVX2: thirty-two bytes at a time, the punctuation and white space
-// found by two table lookups (one per half of each byte), and the prefix XOR as one carry-less
-// multiplication. Called only where the processor has AVX2.
+// The structural index with AVX2: thirty-two bytes at a time, the classes of the bytes (quote,
+// backslash, punctuation, white space, control bytes) found by two table lookups (one per half of
+// each byte), and the prefix XOR as one carry-less multiplication. Called only where the
+// processor has AVX2.
 #include <immintrin.h>
 
 #include <array>
@@ -85,7 +86,7 @@ struct Avx2 {
   }
 
   // The letter of a Unicode escape is the class with the sign bit, which the byte mask takes.
-  static_assert(nibble_classes::kUnicodeEscape == 0x80);
+  static_assert(nibble_classes::kUnicodeClass == 0x80);
   static blocks::EscapeMasks escapesHalf(const char* p) {
     const __m256i c = classes<nibble_classes::kEscapeTables>(load(p));
     return {noneOf(c, 0xFF), bitsOf(c)};

@@ -55,7 +55,7 @@ struct Avx512 {
   }
 
   // The letter of a Unicode escape is the class with the sign bit, which the byte mask takes.
-  static_assert(nibble_classes::kUnicodeEscape == 0x80);
+  static_assert(nibble_classes::kUnicodeClass == 0x80);
   static blocks::EscapeMasks escapes(const char* p) {
     const __m512i c = classes<nibble_classes::kEscapeTables>(_mm512_loadu_si512(p));
     return {_mm512_testn_epi8_mask(c, c), _mm512_movepi8_mask(c)};

@@ -51,15 +51,15 @@ struct Sse2 {
   }
 
   static blocks::EscapeMasks escapes(const char* p) {
-    blocks::EscapeMasks e{};
+    std::uint64_t letters = 0;
+    std::uint64_t unicode = 0;
     for (unsigned i = 0; i < 4; ++i) {
       const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + std::size_t{16} * i));
-      const __m128i unicode = _mm_cmpeq_epi8(x, _mm_set1_epi8(syntax::kUnicodeEscape));
-      e.others |= bitsOf(_mm_or_si128(anyOf(x, syntax::kEscapeLetters), unicode), 16 * i);
-      e.unicode |= bitsOf(unicode, 16 * i);
+      const __m128i u = _mm_cmpeq_epi8(x, _mm_set1_epi8(syntax::kUnicodeEscape));
+      letters |= bitsOf(_mm_or_si128(anyOf(x, syntax::kEscapeLetters), u), 16 * i);
+      unicode |= bitsOf(u, 16 * i);
     }
-    e.others = ~e.others;  // the letters until here
-    return e;
+    return {~letters, unicode};
   }
 
   static std::uint64_t prefixXor(std::uint64_t bits) {
