@@ -23,7 +23,7 @@ struct BlockMasks {
   std::uint64_t quote;        // "
   std::uint64_t backslash;    // the backslash
   std::uint64_t punctuation;  // , : [ ] { }
-  std::uint64_t whitespace;   // space, tab, line feed, carriage return
+  std::uint64_t breaks;       // the punctuation, and white space: space, tab, line feed, return
   std::uint64_t control;      // below 0x20
   std::uint64_t non_ascii;    // above 0x7F
 };
@@ -50,16 +50,26 @@ inline std::uint64_t escapedBytes(std::uint64_t backslash, std::uint64_t& carry)
   return with_carry;
 }
 
-// Whether every escape letter in the block (the escaped bytes other than backslashes) is one of
-// the eight letters, or u with four hexadecimal digits within the `available` bytes from p.
-inline bool escapesWellFormed(const char* p, std::uint64_t letters, std::size_t available) {
-  while (letters != 0) {
-    const auto at = static_cast<std::size_t>(__builtin_ctzll(letters));
-    letters &= letters - 1;
-    const std::uint8_t length = syntax::escapeLength(p[at]);
-    if (length == 0) return false;
-    if (length == syntax::kUnicodeEscapeLength &&
-        (at + 4 >= available || !syntax::escapeWellFormed(p + at))) {
+// The bytes of a block by what they do after a backslash: `others` those that begin no escape
+// (neither one of the letters nor that of a Unicode escape), and `unicode` that of a Unicode
+// escape.
+struct EscapeMasks {
+  std::uint64_t others;
+  std::uint64_t unicode;
+};
+
+// Whether every escaped byte of the block at p begins an escape, each Unicode escape with its four
+// hexadecimal digits within the `available` bytes from p. The letters are judged all at once; only
+// the Unicode escapes, rare in text, are looked at one by one.
+template <typename Level>
+inline bool escapesWellFormed(const char* p, std::uint64_t escaped, std::size_t available) {
+  const EscapeMasks e = Level::escapes(p);
+  if ((escaped & e.others) != 0) return false;
+  for (std::uint64_t unicode = escaped & e.unicode; unicode != 0; unicode &= unicode - 1) {
+    const auto at = static_cast<std::size_t>(__builtin_ctzll(unicode));
+    const char* const digits = p + at + 1;
+    if (at + 4 >= available || !syntax::isHexDigit(digits[0]) || !syntax::isHexDigit(digits[1]) ||
+        !syntax::isHexDigit(digits[2]) || !syntax::isHexDigit(digits[3])) {
       return false;
     }
   }
@@ -126,6 +136,7 @@ inline std::size_t stop(IndexCarry& carried, IndexCarry& carry, std::size_t bloc
 
 // Level provides `static constexpr VectorLevel kLevel`, its entry in the level table;
 // `static BlockMasks classify(const char* p)` over the 64 bytes at p;
+// `static EscapeMasks escapes(const char* p)`, the same for the bytes that may follow a backslash;
 // `static std::uint64_t prefixXor(std::uint64_t bits)`: bit i the xor of bits 0 to i; and, where
 // its entry checks UTF-8, `static bool utf8Valid(const char* p)`: whether the 64 bytes at p, after
 // the three before them, hold no fault of UTF-8.
@@ -142,16 +153,15 @@ std::size_t indexBlocksWith(const char* p, std::size_t blocks, std::size_t avail
     std::uint64_t escaped = 0;
     if ((m.backslash | escape_carry) != 0) {
       escaped = escapedBytes(m.backslash, escape_carry);
-      if (!escapesWellFormed(at, escaped & ~m.backslash, left)) return stop(carried, carry, block);
+      if (!escapesWellFormed<Level>(at, escaped, left)) return stop(carried, carry, block);
     }
     const std::uint64_t quotes = m.quote & ~escaped;
     const std::uint64_t in_string = Level::prefixXor(quotes) ^ carry.in_string;
     if ((m.control & in_string) != 0) return stop(carried, carry, block);
     const std::uint64_t outside = ~in_string;
-    const std::uint64_t separators = m.whitespace | m.punctuation | quotes;
+    const std::uint64_t separators = m.breaks | quotes;
     const std::uint64_t follows_separator = (separators << 1U) | carry.boundary;
-    const std::uint64_t value_starts =
-        follows_separator & ~(m.whitespace | m.punctuation | m.quote) & outside;
+    const std::uint64_t value_starts = follows_separator & ~(m.breaks | m.quote) & outside;
     // Of the quotes, only those that open a string: the first byte after a string that is not
     // white space is a token already, so the walk needs no closing quote to find it.
     masks[block] = (m.punctuation & outside) | (quotes & in_string) | value_starts;

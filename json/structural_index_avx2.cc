@@ -1,6 +1,7 @@
-// The structural index with AVX2: thirty-two bytes at a time, the punctuation and white space
-// found by two table lookups (one per half of each byte), and the prefix XOR as one carry-less
-// multiplication. Called only where the processor has AVX2.
+// The structural index with AVX2: thirty-two bytes at a time, the classes of the bytes (quote,
+// backslash, punctuation, white space, control bytes) found by two table lookups (one per half of
+// each byte), and the prefix XOR as one carry-less multiplication. Called only where the
+// processor has AVX2.
 #include <immintrin.h>
 
 #include <array>
@@ -30,12 +31,11 @@ struct Avx2 {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
   }
 
-  // The classes of each byte (json/nibble_classes.h).
+  // The classes of each byte by the tables given (json/nibble_classes.h).
+  template <const nibble_classes::Tables& kTables>
   static __m256i classes(__m256i x) {
-    static constexpr std::array<char, 32> kLowLanes =
-        blocks::perLane<2>(nibble_classes::kTables.low);
-    static constexpr std::array<char, 32> kHighLanes =
-        blocks::perLane<2>(nibble_classes::kTables.high);
+    static constexpr std::array<char, 32> kLowLanes = blocks::perLane<2>(kTables.low);
+    static constexpr std::array<char, 32> kHighLanes = blocks::perLane<2>(kTables.high);
     const __m256i nibble = _mm256_set1_epi8(0x0F);
     const __m256i low = _mm256_shuffle_epi8(load(kLowLanes.data()), _mm256_and_si256(x, nibble));
     const __m256i high = _mm256_shuffle_epi8(load(kHighLanes.data()),
@@ -53,16 +53,23 @@ struct Avx2 {
     return bitsOf(_mm256_cmpeq_epi8(held, _mm256_setzero_si256()));
   }
 
+  static_assert(nibble_classes::kControl == 0x80 && nibble_classes::kQuote == 0x40 &&
+                nibble_classes::kBackslash == 0x20);
   static blocks::BlockMasks classifyHalf(const char* p) {
     const __m256i x = load(p);
-    const __m256i c = classes(x);
-    const __m256i below_space = _mm256_set1_epi8(0x1F);
+    const __m256i c = classes<nibble_classes::kTables>(x);
+    // Adding the classes to themselves shifts each byte's up by one and drops the top one: the
+    // sign bits of c, 2c and 4c are the control bytes, the quotes and the backslashes, and what
+    // 8c keeps is punctuation or white space.
+    const __m256i c2 = _mm256_add_epi8(c, c);
+    const __m256i c4 = _mm256_add_epi8(c2, c2);
+    const __m256i c8 = _mm256_add_epi8(c4, c4);
     return {
-        bitsOf(_mm256_cmpeq_epi8(x, _mm256_set1_epi8('"'))),
-        bitsOf(_mm256_cmpeq_epi8(x, _mm256_set1_epi8('\\'))),
+        bitsOf(c2),
+        bitsOf(c4),
         ~noneOf(c, nibble_classes::kPunctuation) & 0xFFFFFFFFU,
-        ~noneOf(c, nibble_classes::kWhitespace) & 0xFFFFFFFFU,
-        bitsOf(_mm256_cmpeq_epi8(_mm256_max_epu8(x, below_space), below_space)),
+        ~noneOf(c8, 0xFF) & 0xFFFFFFFFU,
+        bitsOf(c),
         bitsOf(x),
     };
   }
@@ -73,9 +80,22 @@ struct Avx2 {
     return {low.quote | high.quote << 32U,
             low.backslash | high.backslash << 32U,
             low.punctuation | high.punctuation << 32U,
-            low.whitespace | high.whitespace << 32U,
+            low.breaks | high.breaks << 32U,
             low.control | high.control << 32U,
             low.non_ascii | high.non_ascii << 32U};
+  }
+
+  // The letter of a Unicode escape is the class with the sign bit, which the byte mask takes.
+  static_assert(nibble_classes::kUnicodeClass == 0x80);
+  static blocks::EscapeMasks escapesHalf(const char* p) {
+    const __m256i c = classes<nibble_classes::kEscapeTables>(load(p));
+    return {noneOf(c, 0xFF), bitsOf(c)};
+  }
+
+  static blocks::EscapeMasks escapes(const char* p) {
+    const blocks::EscapeMasks low = escapesHalf(p);
+    const blocks::EscapeMasks high = escapesHalf(p + 32);
+    return {low.others | high.others << 32U, low.unicode | high.unicode << 32U};
   }
 
   // The UTF-8 faults of the 32 bytes at p, each byte judged with the one before it; the three

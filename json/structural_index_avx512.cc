@@ -26,12 +26,11 @@ namespace {
 struct Avx512 {
   static constexpr VectorLevel kLevel = VectorLevel::kAvx512;
 
-  // The classes of each byte (json/nibble_classes.h).
+  // The classes of each byte by the tables given (json/nibble_classes.h).
+  template <const nibble_classes::Tables& kTables>
   static __m512i classes(__m512i x) {
-    static constexpr std::array<char, 64> kLowTable =
-        blocks::perLane<4>(nibble_classes::kTables.low);
-    static constexpr std::array<char, 64> kHighTable =
-        blocks::perLane<4>(nibble_classes::kTables.high);
+    static constexpr std::array<char, 64> kLowTable = blocks::perLane<4>(kTables.low);
+    static constexpr std::array<char, 64> kHighTable = blocks::perLane<4>(kTables.high);
     const __m512i low_table = _mm512_loadu_si512(kLowTable.data());
     const __m512i high_table = _mm512_loadu_si512(kHighTable.data());
     const __m512i nibble = _mm512_set1_epi8(0x0F);
@@ -43,15 +42,23 @@ struct Avx512 {
 
   static blocks::BlockMasks classify(const char* p) {
     const __m512i x = _mm512_loadu_si512(p);
-    const __m512i c = classes(x);
+    const __m512i c = classes<nibble_classes::kTables>(x);
     return {
         _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8('"')),
         _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8('\\')),
         _mm512_test_epi8_mask(c, _mm512_set1_epi8(static_cast<char>(nibble_classes::kPunctuation))),
-        _mm512_test_epi8_mask(c, _mm512_set1_epi8(static_cast<char>(nibble_classes::kWhitespace))),
-        _mm512_cmple_epu8_mask(x, _mm512_set1_epi8(0x1F)),
+        _mm512_test_epi8_mask(c, _mm512_set1_epi8(static_cast<char>(nibble_classes::kPunctuation |
+                                                                    nibble_classes::kWhitespace))),
+        _mm512_movepi8_mask(c),  // the control class is the sign bit
         _mm512_movepi8_mask(x),
     };
+  }
+
+  // The letter of a Unicode escape is the class with the sign bit, which the byte mask takes.
+  static_assert(nibble_classes::kUnicodeClass == 0x80);
+  static blocks::EscapeMasks escapes(const char* p) {
+    const __m512i c = classes<nibble_classes::kEscapeTables>(_mm512_loadu_si512(p));
+    return {_mm512_testn_epi8_mask(c, c), _mm512_movepi8_mask(c)};
   }
 
   // Whether the 64 bytes at p are well-formed UTF-8, each byte judged with the one before it; the

@@ -41,12 +41,25 @@ struct Sse2 {
       const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(x, below_space), below_space);
       m.quote |= bitsOf(_mm_cmpeq_epi8(x, _mm_set1_epi8('"')), shift);
       m.backslash |= bitsOf(_mm_cmpeq_epi8(x, _mm_set1_epi8('\\')), shift);
-      m.punctuation |= bitsOf(anyOf(x, syntax::kPunctuation), shift);
-      m.whitespace |= bitsOf(anyOf(x, syntax::kWhitespace), shift);
+      const __m128i punctuation = anyOf(x, syntax::kPunctuation);
+      m.punctuation |= bitsOf(punctuation, shift);
+      m.breaks |= bitsOf(_mm_or_si128(punctuation, anyOf(x, syntax::kWhitespace)), shift);
       m.control |= bitsOf(control, shift);
       m.non_ascii |= bitsOf(x, shift);
     }
     return m;
+  }
+
+  static blocks::EscapeMasks escapes(const char* p) {
+    std::uint64_t letters = 0;
+    std::uint64_t unicode = 0;
+    for (unsigned i = 0; i < 4; ++i) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + std::size_t{16} * i));
+      const __m128i u = _mm_cmpeq_epi8(x, _mm_set1_epi8(syntax::kUnicodeEscape));
+      letters |= bitsOf(_mm_or_si128(anyOf(x, syntax::kEscapeLetters), u), 16 * i);
+      unicode |= bitsOf(u, 16 * i);
+    }
+    return {~letters, unicode};
   }
 
   static std::uint64_t prefixXor(std::uint64_t bits) {

@@ -196,6 +196,40 @@ TEST(StructuralIndex, StopsBeforeABlockItCannotTrust) {
   }
 }
 
+// Every byte after a backslash, and Unicode escapes with a fault in each digit, with the escape
+// at each place near a block's end (its digits cut by the block's end, or the escape carried
+// into the next block), and the bytes cut at each byte of the escape (what follows the cut may
+// not be read): the index trusts exactly the blocks a byte-by-byte reading does, and finds its
+// tokens.
+TEST(StructuralIndex, JudgesEveryByteAfterABackslash) {
+  std::vector<std::string> escapes;
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    escapes.push_back(std::string(1, static_cast<char>(byte)) + "12aF");
+  }
+  for (const std::string_view faulty : {"uG2aF", "u1:aF", "u12 F", "u12a\\", "u12\""}) {
+    escapes.emplace_back(faulty);
+  }
+  for (const VectorLevel level : indexLevels()) {
+    SCOPED_TRACE(vectorLevelName(level));
+    for (const std::string& escape : escapes) {
+      SCOPED_TRACE(escape);
+      for (std::size_t at = 56; at <= 66; ++at) {
+        std::string padded = "[\"" + std::string(at - 2, 'a') + "\\" + escape + "\", 1]";
+        padded.resize(3 * kBlockSize, ' ');
+        const std::string_view whole = padded;
+        for (std::size_t end = at + 1; end <= at + escape.size() + 1; ++end) {
+          const std::string_view text =
+              end == at + escape.size() + 1 ? whole : whole.substr(0, end);
+          SCOPED_TRACE(testing::Message()
+                       << "backslash at " << at << ", " << text.size() << " bytes");
+          std::size_t trusted = 0;
+          ASSERT_EQ(tokensByIndex(text, level), tokensByBytes(text, trusted));
+        }
+      }
+    }
+  }
+}
+
 // Appends the UTF-8 encoding of `rune` (not a surrogate, at most U+10FFFF).
 void appendUtf8(std::string& out, char32_t rune) {
   const auto put = [&out](char32_t bits) { out.push_back(static_cast<char>(bits & 0xFFU)); };
