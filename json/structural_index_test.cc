@@ -293,8 +293,8 @@ TEST(StructuralIndex, Utf8FaultsAnywhereInTheBlock) {
 
 // The index works a window of blocks at a time, and carries its state from one window to the
 // next. Texts of several windows, with what may lie across a window's end placed at every third
-// byte around it: a string, a backslash run in a string, a number, white space, a string longer than
-// a whole window.
+// byte around it: a string, a backslash run in a string, a number, white space, a string longer
+// than a whole window.
 constexpr std::string_view kAcrossWindowEnds[] = {
     R"("across the end of a window")",
     R"("a\\\\\\\"b\\\"c")",
@@ -321,7 +321,8 @@ TEST(StructuralIndex, TokensAcrossTheEndsOfWindows) {
       texts.push_back(text);
     }
   }
-  texts.push_back("[\"" + std::string(kWindow * 3 / 2, 'a') + "\", 1, " + trustedText(random, kWindow));
+  texts.push_back("[\"" + std::string(kWindow * 3 / 2, 'a') + "\", 1, " +
+                  trustedText(random, kWindow));
   for (const VectorLevel level : indexLevels()) {
     SCOPED_TRACE(vectorLevelName(level));
     for (const std::string& text : texts) {
