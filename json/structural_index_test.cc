@@ -315,14 +315,20 @@ TEST(StructuralIndex, TokensAcrossTheEndsOfWindows) {
   std::vector<std::string> texts;
   for (const std::string_view across : kAcrossWindowEnds) {
     for (std::size_t before = 1; before < across.size(); before += 3) {
-      std::string text = "[" + std::string(kWindow - 1 - before, ' ');
+      std::string text(kWindow - before, ' ');
+      text.front() = '[';
       text += across;  // its first `before` bytes in the first window
-      text += ',' + trustedText(random, 2 * kWindow) + "]";
+      text += ',';
+      text += trustedText(random, 2 * kWindow);
+      text += ']';
       texts.push_back(text);
     }
   }
-  texts.push_back("[\"" + std::string(kWindow * 3 / 2, 'a') + "\", 1, " +
-                  trustedText(random, kWindow));
+  std::string long_string = "[\"";
+  long_string.append(kWindow * 3 / 2, 'a');
+  long_string += "\", 1, ";
+  long_string += trustedText(random, kWindow);
+  texts.push_back(long_string);
   for (const VectorLevel level : indexLevels()) {
     SCOPED_TRACE(vectorLevelName(level));
     for (const std::string& text : texts) {
