@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "json/index_blocks.h"
+#include "json/structural_index.h"
 #include "json/vector_level.h"
 
 namespace json {
@@ -169,6 +171,33 @@ TEST(Scanner, EveryLevelAgreesWithTheByteStateMachine) {
           ASSERT_EQ(outcomeWithEnd(text, chunk, level), want)
               << vectorLevelName(level) << ", chunk " << chunk << ", byte " << at << " made "
               << static_cast<int>(replacement);
+        }
+      }
+    }
+  }
+}
+
+// The same on a text of several of the index's windows, with a byte changed around where the
+// windows end: the walk goes on from one window to the next as if the index were one.
+TEST(Scanner, EveryLevelAgreesAcrossTheIndexWindows) {
+  constexpr std::size_t kWindow = StructuralIndex::kWindowBlocks * kBlockSize;
+  std::string sample = "[";
+  while (sample.size() < 2 * kWindow + 100) sample += sampleText() + ",";
+  sample.back() = ']';
+  ASSERT_EQ(outcomeWithEnd(sample, sample.size()), "complete at " + std::to_string(sample.size()));
+  constexpr std::string_view kReplacements = "\"\\,:]}x0\n\x01";
+  for (const std::size_t window_end : {kWindow, 2 * kWindow}) {
+    for (std::size_t at = window_end - 6; at <= window_end + 6; ++at) {
+      for (const char replacement : kReplacements) {
+        std::string text = sample;
+        text[at] = replacement;
+        const std::string want = outcomeWithEnd(text, text.size(), VectorLevel::kNone);
+        for (const VectorLevel level : runnableVectorLevels()) {
+          for (const std::size_t chunk : {text.size(), std::size_t{5000}}) {
+            ASSERT_EQ(outcomeWithEnd(text, chunk, level), want)
+                << vectorLevelName(level) << ", chunk " << chunk << ", byte " << at << " made "
+                << static_cast<int>(replacement);
+          }
         }
       }
     }

@@ -30,6 +30,11 @@ namespace json {
 // levels are those of json/vector_level.h, each in a file of its own.
 class StructuralIndex {
  public:
+  // The index works ahead of the walk a window of blocks at a time. A long window means few calls
+  // into the level's function and few ends of a window in the walk's loop: 16 KiB of text, whose
+  // masks take 2 KiB here.
+  static constexpr std::size_t kWindowBlocks = 256;
+
   explicit StructuralIndex(VectorLevel level)
       : index_blocks_(vectorLevelEntry(level).index_blocks) {}
 
@@ -93,8 +98,6 @@ class StructuralIndex {
   }
 
  private:
-  static constexpr std::size_t kWindowBlocks = 16;
-
   // Indexes the next window; returns its first block and that block's tokens, at nullptr when the
   // index trusts no more. Returned by value so that the caller's copies can stay in registers.
   struct Block {

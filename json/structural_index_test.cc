@@ -325,5 +325,55 @@ TEST(StructuralIndex, Utf8FaultsAnywhereInTheBlock) {
   }
 }
 
+// The index works a window of blocks at a time, and carries its state from one window to the
+// next. Texts of several windows, with what may lie across a window's end placed at every third
+// byte around it: a string, a backslash run in a string, a number, white space, a string longer
+// than a whole window.
+constexpr std::string_view kAcrossWindowEnds[] = {
+    R"("across the end of a window")",
+    R"("a\\\\\\\"b\\\"c")",
+    "-1234567.25e+10",
+    "                                        ",
+};
+
+// A text of `size` bytes or more of pieces that the index trusts.
+std::string trustedText(std::mt19937& random, std::size_t size) {
+  std::string text;
+  while (text.size() < size) text += kPieces[random() % std::size(kPieces)];
+  return text;
+}
+
+TEST(StructuralIndex, TokensAcrossTheEndsOfWindows) {
+  constexpr std::size_t kWindow = StructuralIndex::kWindowBlocks * kBlockSize;
+  std::mt19937 random(37);
+  std::vector<std::string> texts;
+  for (const std::string_view across : kAcrossWindowEnds) {
+    for (std::size_t before = 1; before < across.size(); before += 3) {
+      std::string text(kWindow - before, ' ');
+      text.front() = '[';
+      text += across;  // its first `before` bytes in the first window
+      text += ',';
+      text += trustedText(random, 2 * kWindow);
+      text += ']';
+      texts.push_back(text);
+    }
+  }
+  std::string long_string = "[\"";
+  long_string.append(kWindow * 3 / 2, 'a');
+  long_string += "\", 1, ";
+  long_string += trustedText(random, kWindow);
+  texts.push_back(long_string);
+  for (const VectorLevel level : indexLevels()) {
+    SCOPED_TRACE(vectorLevelName(level));
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(text.substr(kWindow - 40, 80));
+      std::size_t trusted = 0;
+      const std::vector<std::size_t> want = tokensByBytes(text, trusted);
+      ASSERT_EQ(trusted, text.size() / kBlockSize * kBlockSize);
+      ASSERT_EQ(tokensByIndex(text, level), want);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace json
