@@ -63,16 +63,17 @@ constexpr bool isSurrogate(std::uint32_t unit) { return (unit & 0xF800U) == 0xD8
 // Writes the UTF-8 encoding of `unit` (below 0x10000, not a surrogate) at `at` as one word of
 // four bytes, of which the first one to three count; returns how many count.
 inline std::size_t writeBmpCharacter(std::uint32_t unit, char* at) {
-  const std::uint32_t two = (0xC0U | unit >> 6U) | (0x80U | (unit & 0x3FU)) << 8U;
-  const std::uint32_t three =
-      (0xE0U | unit >> 12U) | (0x80U | (unit >> 6U & 0x3FU)) << 8U | (0x80U | (unit & 0x3FU)) << 16U;
+  const std::uint32_t last = 0x80U | (unit & 0x3FU);
+  const std::uint32_t middle = 0x80U | (unit >> 6U & 0x3FU);
+  const std::uint32_t three = (0xE0U | unit >> 12U) | middle << 8U | last << 16U;
+  // Below 0x800 the middle byte with bit 6 set is the first of two.
+  const std::uint32_t two = three >> 8U | 0x40U;
   // Chosen by masks, not branches: the lengths mix in the data.
-  const auto multi = static_cast<std::uint32_t>(unit >= 0x80U);
-  const auto wide = static_cast<std::uint32_t>(unit >= 0x800U);
-  const std::uint32_t word =
-      (unit & (multi - 1)) | (two & (0 - multi) & (wide - 1)) | (three & (0 - wide));
+  const std::uint32_t multi = 0 - static_cast<std::uint32_t>(unit >= 0x80U);
+  const std::uint32_t wide = 0 - static_cast<std::uint32_t>(unit >= 0x800U);
+  const std::uint32_t word = (unit & ~multi) | (two & multi & ~wide) | (three & wide);
   std::memcpy(at, &word, sizeof word);
-  return 1 + multi + wide;
+  return 1 + (multi & 1U) + (wide & 1U);
 }
 
 // For the byte after a backslash: the character that the escape stands for (any other byte, which
