@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -123,15 +122,13 @@ TEST(UnescapeString, WellFormedTextByBlocksAgreesWithTheBytePathAtEveryLevel) {
 // another (so that they fall at every place in a block), at every level and on the byte path:
 // each becomes its UTF-8 encoding.
 TEST(UnescapeString, EveryBasicPlaneEscapeBecomesItsCharacter) {
-  for (const bool upper : {false, true}) {
+  for (const std::string_view digits : {"0123456789abcdef", "0123456789ABCDEF"}) {
     std::string raw;
     std::string want;
     for (char32_t unit = 0; unit < 0x10000; ++unit) {
       if (unit >= 0xD800 && unit <= 0xDFFF) continue;
-      char escape[7];
-      std::snprintf(escape, sizeof escape, upper ? "\\u%04X" : "\\u%04x",
-                    static_cast<unsigned>(unit));
-      raw.append(escape);
+      raw.append("\\u");
+      for (unsigned shift = 16; shift != 0; shift -= 4) raw += digits[(unit >> (shift - 4)) & 0xFU];
       utf8::append(want, unit);
     }
     raw.append("\"");
@@ -147,7 +144,7 @@ TEST(UnescapeString, EveryBasicPlaneEscapeBecomesItsCharacter) {
       const char* quote =
           unescapeString(raw.data(), raw.data() + raw.size(), out, length, 1 << 22, true);
       ASSERT_EQ(quote, raw.data() + text.size());
-      EXPECT_TRUE(out.substr(0, length) == want) << (upper ? "upper case" : "lower case");
+      EXPECT_TRUE(out.substr(0, length) == want) << "digits " << digits;
     }
   }
 }
