@@ -149,7 +149,7 @@ unescape_blocks::UnescapeRun* blockRun() {
 // (unescape_blocks.h). Returns the closing quote; else nullptr, the text going on at p, and
 // `full` set when the buffer may not grow.
 const char* unescapeBlocks(const char*& p, const char* end, Output& text, bool& full) {
-  constexpr auto kReach = static_cast<std::ptrdiff_t>(unescape_blocks::kWidestBlock + 2);
+  constexpr auto kReach = static_cast<std::ptrdiff_t>(unescape_blocks::kWidestBlock + 5);
   static_assert(unescape_blocks::kWidestBlock + 4 <= kRoomAhead);  // a block, then \u's character
   unescape_blocks::UnescapeRun* const run = blockRun();
   while (end - p >= kReach) {

@@ -5,10 +5,13 @@
 #define ISSUE_REPORT_JSON_UNESCAPE_BLOCKS_H_
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
+#include "base/ascii.h"
 #include "json/syntax.h"
 
 namespace json::unescape_blocks {
@@ -23,6 +26,55 @@ struct Step {
 // Writes the character of the \u escape at p (a pair of them for a surrogate pair) at `at`, at
 // most four bytes. Defined in json/unescape.cc.
 Step writeUnicodeEscape(const char* p, const char* end, char* at);
+
+// The code unit of a \u escape from its four hex digits as they lie in memory, the first in the
+// lowest byte, all at once: a digit's value is its low four bits, nine more for a letter (the
+// letters are the digits with bit 6 set).
+constexpr std::uint32_t codeUnitOfDigits(std::uint32_t digits) {
+  const std::uint32_t values = (digits & 0x0F0F0F0FU) + ((digits >> 6U) & 0x01010101U) * 9U;
+  const std::uint32_t pairs = ((values & 0x000F000FU) << 4U) | ((values >> 8U) & 0x000F000FU);
+  return (pairs & 0xFFU) << 8U | pairs >> 16U;
+}
+
+// Every hex digit at every place reads as base::hexValue reads it.
+static_assert([] {
+  for (const char digit : std::string_view("0123456789abcdefABCDEF")) {
+    for (unsigned place = 0; place < 4; ++place) {
+      std::uint32_t digits = 0x30303030U;  // "0000"
+      digits = (digits & ~(0xFFU << (8 * place))) |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(digit)) << (8 * place);
+      if (codeUnitOfDigits(digits) != base::hexValue(digit) << (4 * (3 - place))) return false;
+    }
+  }
+  return true;
+}());
+
+// The code unit of the \u escape at p.
+inline std::uint32_t codeUnitOfEscape(const char* p) {
+  static_assert(std::endian::native == std::endian::little);
+  std::uint32_t digits = 0;
+  std::memcpy(&digits, p + 2, sizeof digits);
+  return codeUnitOfDigits(digits);
+}
+
+// Whether a code unit is half of a surrogate pair.
+constexpr bool isSurrogate(std::uint32_t unit) { return (unit & 0xF800U) == 0xD800U; }
+
+// Writes the UTF-8 encoding of `unit` (below 0x10000, not a surrogate) at `at` as one word of
+// four bytes, of which the first one to three count; returns how many count.
+inline std::size_t writeBmpCharacter(std::uint32_t unit, char* at) {
+  const std::uint32_t last = 0x80U | (unit & 0x3FU);
+  const std::uint32_t middle = 0x80U | (unit >> 6U & 0x3FU);
+  const std::uint32_t three = (0xE0U | unit >> 12U) | middle << 8U | last << 16U;
+  // Below 0x800 the middle byte with bit 6 set is the first of two.
+  const std::uint32_t two = three >> 8U | 0x40U;
+  // Chosen by masks, not branches: the lengths mix in the data.
+  const std::uint32_t multi = 0 - static_cast<std::uint32_t>(unit >= 0x80U);
+  const std::uint32_t wide = 0 - static_cast<std::uint32_t>(unit >= 0x800U);
+  const std::uint32_t word = (unit & ~multi) | (two & multi & ~wide) | (three & wide);
+  std::memcpy(at, &word, sizeof word);
+  return 1 + (multi & 1U) + (wide & 1U);
+}
 
 // For the byte after a backslash: the character that the escape stands for (any other byte, which
 // a validated string does not hold, stands for itself).
@@ -49,7 +101,8 @@ struct Run {
 };
 
 // Unescapes the well-formed text at `in` into `at` until the closing quote, or while `in` stays
-// at or before `last`. From `last`, kWidestBlock bytes and the two after them can be read, and
+// at or before `last`. From `last`, kWidestBlock bytes and the five after them can be read (a \u
+// escape that starts at a block's last byte ends five bytes after the block), and
 // every step has kWidestBlock bytes and four after them of room to write (the text never grows
 // faster than the bytes it comes from). `end` bounds the second half of a surrogate pair.
 using UnescapeRun = Run(const char* in, const char* last, const char* end, char* at);
@@ -86,18 +139,27 @@ template <typename Copy>
     if ((masks.quotes >> stop & 1U) != 0) return {in + stop, at + stop, true};
     const auto letter = static_cast<unsigned char>(in[stop + 1]);
     if (letter == syntax::kUnicodeEscape) [[unlikely]] {
-      const Step step = writeUnicodeEscape(in + stop, end, at + stop);
-      in += stop + step.taken;
-      at += stop + step.written;
+      const std::uint32_t unit = codeUnitOfEscape(in + stop);
+      if (isSurrogate(unit)) [[unlikely]] {
+        const Step step = writeUnicodeEscape(in + stop, end, at + stop);
+        in += stop + step.taken;
+        at += stop + step.written;
+        continue;
+      }
+      at += stop + writeBmpCharacter(unit, at + stop);
+      in += stop + syntax::kUnicodeEscapeLength;
       continue;
     }
     at[stop] = kEscapedCharacters[letter];
     in += stop + 2;
     at += stop + 1;
     // Escapes often follow one another (a line break as \r\n): those are taken a byte at a time.
-    while (in <= last && in[0] == '\\' && in[1] != syntax::kUnicodeEscape) {
-      *at++ = kEscapedCharacters[static_cast<unsigned char>(in[1])];
-      in += 2;
+    // The two bytes after an escape can always be read, so the first test needs no bound.
+    if (in[0] == '\\' && in[1] != syntax::kUnicodeEscape) {
+      do {
+        *at++ = kEscapedCharacters[static_cast<unsigned char>(in[1])];
+        in += 2;
+      } while (in <= last && in[0] == '\\' && in[1] != syntax::kUnicodeEscape);
     }
   }
   return {in, at, false};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -101,14 +103,48 @@ TEST(UnescapeString, WellFormedTextByBlocksAgreesWithTheBytePathAtEveryLevel) {
           raw.append(trailing, 'y');
           std::string want;
           unescapeInto(text, want);
+          // In a buffer of exactly its size, so that a read past its end is caught.
+          const std::unique_ptr<char[]> bytes(new char[raw.size()]);
+          std::copy(raw.begin(), raw.end(), bytes.get());
           std::string out = "previous";
           std::size_t length = 0;
           const char* quote =
-              unescapeString(raw.data(), raw.data() + raw.size(), out, length, 1 << 20, true);
-          ASSERT_EQ(quote, raw.data() + text.size()) << "offset " << offset;
+              unescapeString(bytes.get(), bytes.get() + raw.size(), out, length, 1 << 20, true);
+          ASSERT_EQ(quote, bytes.get() + text.size()) << "offset " << offset;
           EXPECT_EQ(out.substr(0, length), want) << "offset " << offset << " trailing " << trailing;
         }
       }
+    }
+  }
+}
+
+// Every code unit outside the surrogates as a \u escape, in lower and in upper case, one after
+// another (so that they fall at every place in a block), at every level and on the byte path:
+// each becomes its UTF-8 encoding.
+TEST(UnescapeString, EveryBasicPlaneEscapeBecomesItsCharacter) {
+  for (const std::string_view digits : {"0123456789abcdef", "0123456789ABCDEF"}) {
+    std::string raw;
+    std::string want;
+    for (char32_t unit = 0; unit < 0x10000; ++unit) {
+      if (unit >= 0xD800 && unit <= 0xDFFF) continue;
+      raw.append("\\u");
+      for (unsigned shift = 16; shift != 0; shift -= 4) raw += digits[(unit >> (shift - 4)) & 0xFU];
+      utf8::append(want, unit);
+    }
+    raw.append("\"");
+    const std::string text = raw.substr(0, raw.size() - 1);
+    std::string by_bytes;
+    unescapeInto(text, by_bytes);
+    EXPECT_EQ(by_bytes, want);
+    for (const VectorLevel level : runnableVectorLevels()) {
+      SCOPED_TRACE(vectorLevelName(level));
+      const ScopedVectorLevel active(level);
+      std::string out;
+      std::size_t length = 0;
+      const char* quote =
+          unescapeString(raw.data(), raw.data() + raw.size(), out, length, 1 << 22, true);
+      ASSERT_EQ(quote, raw.data() + text.size());
+      EXPECT_TRUE(out.substr(0, length) == want) << "digits " << digits;
     }
   }
 }
