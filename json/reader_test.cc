@@ -172,6 +172,39 @@ TEST(Reader, TextsCutByReadEndsKeepTheUtf8Rule) {
   }
 }
 
+// A number or a literal, read or skipped, ends at each byte that may follow it, whether many
+// bytes are held after it or few; its length crosses the sixteen that the search looks at a step.
+TEST(Reader, ScalarsEndAtEachByteThatMayFollowThem) {
+  const std::string kTail = R"("after the value, and more bytes than a step")";
+  for (std::size_t length = 1; length <= 40; ++length) {
+    const std::string number(length, '7');
+    struct Shape {
+      std::string json, want;
+    };
+    const Shape kShapes[] = {
+        {"[" + number + " ," + kTail + "]", "[" + number + "," + kTail + ",]"},
+        {"[" + number + "\t," + kTail + "]", "[" + number + "," + kTail + ",]"},
+        {"[" + number + "\n," + kTail + "]", "[" + number + "," + kTail + ",]"},
+        {"[" + number + "\r," + kTail + "]", "[" + number + "," + kTail + ",]"},
+        {"[" + number + "," + kTail + "]", "[" + number + "," + kTail + ",]"},
+        {"[[" + number + "]," + kTail + "]", "[[" + number + ",]," + kTail + ",]"},
+        {R"([{"a":)" + number + "}," + kTail + "]", "[{a:" + number + ",}," + kTail + ",]"},
+        {R"({"skipped":)" + number + R"(,"b":)" + kTail + "}", "{skipped:_,b:" + kTail + ",}"},
+        {R"({"skipped":)" + number + "\t}", "{skipped:_,}"},
+        {R"({"skipped":false )" + std::string(length, ' ') + R"(,"b":)" + kTail + "}",
+         "{skipped:_,b:" + kTail + ",}"},
+        {number + " ", number},
+    };
+    for (const Shape& shape : kShapes) {
+      SCOPED_TRACE(shape.json);
+      for (const std::size_t chunk : kChunkSizes) {
+        SCOPED_TRACE(chunk);
+        EXPECT_EQ(outcome(shape.json, chunk), shape.want);
+      }
+    }
+  }
+}
+
 // A read failure ends the walk where it happens: the cursor stops, and finish() returns the
 // failure unchanged.
 TEST(Reader, ReadFailurePassesUnchanged) {
