@@ -59,8 +59,7 @@ inline constexpr std::array<Words, kNameRoom> kFirstBytes = [] {
   return masks;
 }();
 
-// Returns the words of the n bytes at p, which begin them and end at p + n; 16 bytes from p on can
-// be read.
+// Returns the words of the n bytes at p, from one read of the 16 bytes at p.
 constexpr Words wordsOfSixteen(const char* p, std::size_t n) {
   const Words& keep = kFirstBytes[n];
   return {wordAt(p) & keep.low, (wordAt(p + 8) & keep.high) | std::uint64_t{n} << kLengthShift};
@@ -284,6 +283,7 @@ template <typename Field, std::size_t N>
   return field_names::foldedFieldNamed(key, fields);
 }
 
+// The same for a key of which only its own bytes can be read.
 template <typename Field, std::size_t N>
 Field fieldNamed(std::string_view key, const FieldSet<Field, N>& fields) {
   return fieldNamed(key, key.size(), fields);
