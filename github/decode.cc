@@ -148,9 +148,10 @@ class Decoder {
     if (!in().nextMember(key, escaped)) return false;
     if (escaped) {
       json::unescapeInto(key, key_scratch_);
-      key = key_scratch_;
+      field = fieldNamed(key_scratch_, fields);
+    } else {
+      field = fieldNamed(key, in().heldFrom(key.data()), fields);
     }
-    field = fieldNamed(key, fields);
     return true;
   }
 

@@ -51,6 +51,7 @@ std::vector<std::string> keysAround() {
     for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 0x20 : c);
     keys.push_back(upper);
     keys.push_back(name + "x");
+    keys.push_back(name + '\0');  // as an unescaped \u0000 makes it
     keys.push_back(name.substr(1));
     for (std::size_t i = 0; i < name.size(); ++i) {
       for (const char changed : {'_', '\x80', '@', '[', '`', '{'}) {
@@ -82,6 +83,22 @@ TEST(FieldNamed, AgreesWithTheCaseRule) {
     if (want != Field::kNone) ++matched;
   }
   EXPECT_GE(matched, 15U);  // the cases of each name at the least
+}
+
+// A key read where more bytes are held after it, as in the middle of an answer: whatever follows
+// it, from its closing quote to the rest of a longer name, takes no part in the match.
+TEST(FieldNamed, LooksNoFurtherThanTheKey) {
+  constexpr std::string_view kAfterKeys[] = {
+      R"(":1,"html_url":2,"id":3})", R"(_url":null,   )", "ABCDEFGHIJKLMNOP", R"(\u0041xxxxxxxxxx)",
+      std::string_view("\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16)};
+  for (const std::string& key : keysAround()) {
+    for (const std::string_view after : kAfterKeys) {
+      SCOPED_TRACE(key + " | " + std::string(after));
+      const std::string held = key + std::string(after);
+      EXPECT_EQ(fieldNamed(std::string_view(held).substr(0, key.size()), held.size(), kFields),
+                byTheCaseRule(key));
+    }
+  }
 }
 
 }  // namespace

@@ -115,10 +115,7 @@ void Cursor::text(std::string& out, std::string& scratch) {
   unescapeInto({body, static_cast<std::size_t>(p_ - 1 - body)}, out);
 }
 
-void Cursor::skipScalar() {
-  // Numbers and literals end at whitespace or at the punctuation after them.
-  while (p_ < end_ && !syntax::endsScalar(*p_)) ++p_;
-}
+void Cursor::skipScalar() { p_ = simd::findScalarEnd(p_, end_); }
 
 std::string_view Cursor::number() {
   if (!awaitToken()) return {};

@@ -79,6 +79,9 @@ class Cursor {
     }
     return nextMemberByBytes(key, escaped);
   }
+  // Returns how many bytes from p on are held, for p among them (a key's bytes, until the cursor
+  // next moves): as many can be read from p at once.
+  std::size_t heldFrom(const char* p) const { return static_cast<std::size_t>(end_ - p); }
   // Moves to the next element of the array entered last: returns false (consuming the ']') when
   // there is none.
   bool nextElement();

@@ -172,6 +172,51 @@ TEST(Reader, TextsCutByReadEndsKeepTheUtf8Rule) {
   }
 }
 
+// Returns `pattern` with each '#' replaced by `number`.
+std::string withNumber(std::string_view pattern, std::string_view number) {
+  std::string out;
+  for (const char c : pattern) {
+    if (c == '#') {
+      out.append(number);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// A number or a literal, read or skipped, ends at each byte that may follow it, whether many
+// bytes are held after it or few; its length crosses the sixteen that the search looks at a step.
+TEST(Reader, ScalarsEndAtEachByteThatMayFollowThem) {
+  // '#' stands for the number; the text after it is longer than a step.
+  constexpr Case kShapes[] = {
+      {"space", R"([# ,"0123456789abcdef"])", R"([#,"0123456789abcdef",])"},
+      {"tab", "[#\t,\"0123456789abcdef\"]", R"([#,"0123456789abcdef",])"},
+      {"line feed", "[#\n,\"0123456789abcdef\"]", R"([#,"0123456789abcdef",])"},
+      {"carriage return", "[#\r,\"0123456789abcdef\"]", R"([#,"0123456789abcdef",])"},
+      {"comma", R"([#,"0123456789abcdef"])", R"([#,"0123456789abcdef",])"},
+      {"bracket", R"([[#],"0123456789abcdef"])", R"([[#,],"0123456789abcdef",])"},
+      {"brace", R"([{"a":#},"0123456789abcdef"])", R"([{a:#,},"0123456789abcdef",])"},
+      {"skipped, comma", R"({"skipped":#,"b":"0123456789abcdef"})",
+       R"({skipped:_,b:"0123456789abcdef",})"},
+      {"skipped, at the end", "{\"skipped\":#\t}", "{skipped:_,}"},
+      {"skipped literal", R"({"skipped":false,"b":"0123456789abcdef#"})",
+       R"({skipped:_,b:"0123456789abcdef#",})"},
+      {"top level", "# ", "#"},
+  };
+  for (std::size_t length = 1; length <= 40; ++length) {
+    const std::string number(length, '7');
+    for (const Case& c : kShapes) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(length);
+      for (const std::size_t chunk : kChunkSizes) {
+        SCOPED_TRACE(chunk);
+        EXPECT_EQ(outcome(withNumber(c.json, number), chunk), withNumber(c.want, number));
+      }
+    }
+  }
+}
+
 // A read failure ends the walk where it happens: the cursor stops, and finish() returns the
 // failure unchanged.
 TEST(Reader, ReadFailurePassesUnchanged) {

@@ -10,6 +10,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "json/syntax.h"
+
 namespace json::simd {
 
 #if defined(__SSE2__)
@@ -70,6 +72,35 @@ inline const char* findQuoteOrBackslash(const char* p, const char* end) {
     if (*p == '"' || *p == '\\') return p;
   }
   return end;
+}
+
+#if defined(__SSE2__)
+// Returns a mask with bit i set where p[i] ends a number or a literal (syntax::endsScalar): white
+// space or the punctuation after a value, compared byte by byte with each.
+template <std::size_t... kAt>
+inline unsigned scalarEndMask(const char* p, std::index_sequence<kAt...> /*each end byte*/) {
+  const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i hits = _mm_setzero_si128();
+  ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(syntax::kScalarEndBytes[kAt])))),
+   ...);
+  return static_cast<unsigned>(_mm_movemask_epi8(hits));
+}
+inline unsigned scalarEndMask(const char* p) {
+  return scalarEndMask(p, std::make_index_sequence<syntax::kScalarEndBytes.size()>());
+}
+#endif
+
+// Returns the first byte in [p, end) at which a number or a literal ends, or end: sixteen bytes a
+// step, so that the step's branch, not one for each byte, finds where the value stops.
+inline const char* findScalarEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+  for (; end - p >= 16; p += 16) {
+    const unsigned mask = scalarEndMask(p);
+    if (mask != 0) return p + __builtin_ctz(mask);
+  }
+#endif
+  while (p < end && !syntax::endsScalar(*p)) ++p;
+  return p;
 }
 
 // Returns the first byte in [p, end) that is a double quote, a bracket or a brace, or end.

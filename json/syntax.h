@@ -53,13 +53,20 @@ inline constexpr ByteTable kHexDigits = [] {
   return hex;
 }();
 
+// The punctuation that may follow a value.
+inline constexpr std::string_view kAfterValue = ",]}";
+
 // The bytes at which a number or a literal ends when the value is valid: white space, or the
-// punctuation that may follow a value.
-inline constexpr ByteTable kScalarEnds = [] {
-  ByteTable ends = kWhitespaceTable;
-  for (const char c : std::string_view(",]}")) ends[static_cast<unsigned char>(c)] = 1;
-  return ends;
+// punctuation that may follow a value. As a list, for the searches that compare with each.
+inline constexpr std::array<char, kWhitespace.size() + kAfterValue.size()> kScalarEndBytes = [] {
+  std::array<char, kWhitespace.size() + kAfterValue.size()> bytes{};
+  std::size_t at = 0;
+  for (const std::string_view part : {kWhitespace, kAfterValue}) {
+    for (const char c : part) bytes.at(at++) = c;
+  }
+  return bytes;
 }();
+inline constexpr ByteTable kScalarEnds = tableOf({kScalarEndBytes.data(), kScalarEndBytes.size()});
 
 constexpr unsigned char byteOf(char c) { return static_cast<unsigned char>(c); }
 
