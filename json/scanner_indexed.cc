@@ -107,6 +107,8 @@ const char* Scanner::runIndexed(const char* p, const char* const end) {
       rememberCutString(quote);
       return false;
     }
+    if (static_cast<std::size_t>(at - quote) > kLongString) [[unlikely]]
+      noteLongString(quote, at);
     return true;
   };
 
@@ -191,6 +193,13 @@ stop:
   if (cut.quote != offsetOf(p) || cut.block < origin_ + 3) return false;
   index_.resumeInString(p, base_ + (cut.block - origin_), end, cut.carry);
   return true;
+}
+
+// The walk may pass over a string again after it stopped on the way to the next token.
+[[gnu::cold, gnu::noinline]] void Scanner::noteLongString(const char* quote, const char* next) {
+  const std::size_t at = offsetOf(quote);
+  if (!long_strings_.empty() && long_strings_.back().quote >= at) return;
+  long_strings_.push_back({at, offsetOf(next)});
 }
 
 // Spans that meet make one: the index starts again where the byte paths left it.
