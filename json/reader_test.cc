@@ -192,10 +192,12 @@ TEST(Reader, LongTextsReadAsTheBytePathWritesThem) {
         std::string text;
         unescapeInto(raw, text);
         const std::string key(1100, 'k');
-        std::string json = "{\"skipped\":\"" + raw + "\", \"" + key + "\" :\"" + raw + "\"";
+        std::string json = "{\"skipped\":\"";
+        json.append(raw).append("\", \"").append(key).append("\" :\"").append(raw).append("\"");
         json.append(",\"t\":[\"").append(raw).append("\" ,\"").append(raw).append("\"]}");
-        const std::string want =
-            "{skipped:_," + key + ":\"" + text + "\",t:[\"" + text + "\",\"" + text + "\",],}";
+        std::string want = "{skipped:_,";
+        want.append(key).append(":\"").append(text).append("\",t:[\"").append(text);
+        want.append("\",\"").append(text).append("\",],}");
         for (const std::size_t chunk : {std::numeric_limits<std::size_t>::max(), std::size_t{1},
                                         std::size_t{700}, std::size_t{4093}}) {
           ASSERT_EQ(outcome(json, chunk), want)

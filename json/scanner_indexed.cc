@@ -107,8 +107,9 @@ const char* Scanner::runIndexed(const char* p, const char* const end) {
       rememberCutString(quote);
       return false;
     }
-    if (static_cast<std::size_t>(at - quote) > kLongString) [[unlikely]]
+    if (static_cast<std::size_t>(at - quote) > kLongString) [[unlikely]] {
       noteLongString(quote, at);
+    }
     return true;
   };
 
