@@ -57,14 +57,13 @@ class Scanner {
   // length kStillOpen.
   const Containers& containers() const { return containers_; }
 
-  // A string of at least kLongString bytes that the indexed walk passed over: the offset of its
-  // opening quote, and that of the token after it, which its bytes do not reach. Knowing that
-  // much, its text can be written at its place at once, never copied there.
+  // A long string that the indexed walk passed over: the offset of its opening quote, and that of
+  // the token after it, which its bytes do not reach. Knowing that much, its text can be written
+  // at its place at once, never copied there.
   struct LongString {
     std::size_t quote;
     std::size_t next_token;
   };
-  static constexpr std::size_t kLongString = 1024;
   // The long strings so far, in the order of their quotes; not every long string is among them.
   const std::vector<LongString>& longStrings() const { return long_strings_; }
 

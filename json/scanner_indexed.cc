@@ -17,6 +17,14 @@ namespace {
 
 using State = Scanner::State;
 
+#if defined(ISSUE_REPORT_SMALL_READ_BUFFER)
+// For the sanitizer and fuzzing builds: short inputs hold long strings too.
+constexpr std::size_t kLongString = 16;
+#else
+// From here on a text's copy costs more than its own storage's few spare bytes.
+constexpr std::size_t kLongString = 1024;
+#endif
+
 // The end of a number that starts at p (a minus sign or a digit); nullptr when it is malformed
 // or may go on past end. What follows it is checked as what follows any value.
 [[gnu::always_inline]] inline const char* numberEnd(const char* p, const char* end) {
