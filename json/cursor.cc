@@ -1,5 +1,7 @@
 #include "json/cursor.h"
 
+#include <vector>
+
 #include "json/reader.h"
 #include "json/simd.h"
 #include "json/unescape.h"
@@ -94,9 +96,25 @@ namespace {
 constexpr std::size_t kScratchLimit = std::size_t{64} * 1024;
 }  // namespace
 
+std::size_t Cursor::longStringReach() {
+  const std::vector<Scanner::LongString>& noted = reader_.longStrings();
+  const std::size_t at = offsetOf(p_);
+  while (long_string_ < noted.size() && noted[long_string_].quote < at) ++long_string_;
+  if (long_string_ == noted.size() || noted[long_string_].quote != at) return 0;
+  return noted[long_string_].next_token - at - 1;
+}
+
 void Cursor::text(std::string& out, std::string& scratch) {
   if (!awaitToken()) return;
   const char* const body = p_ + 1;
+  // A long text goes straight to its place, where the scanner noted how far it may reach.
+  if (const std::size_t reach = longStringReach();
+      reach != 0 && reader_.isWellFormedUtf8(offsetOf(body), offsetOf(body) + reach - 1)) {
+    if (const char* const quote = unescapeWellFormedInto(body, end_, reach, out)) {
+      p_ = quote + 1;
+      return;
+    }
+  }
   std::size_t length = 0;
   // Taken as well formed where the index checked where the string begins; the closing quote
   // tells whether it checked as far, else the text is written again, decoded.

@@ -107,6 +107,10 @@ class Cursor {
   // Whether the scanner has read the closing byte of the array or object with that entry.
   bool isClosed(std::size_t container) const;
 
+  // How many bytes after the opening quote at the cursor the string's text may take, where the
+  // scanner noted it long; 0 where it did not.
+  std::size_t longStringReach();
+
   // nextMember() and skip() for all that their inline parts leave.
   bool nextMemberByBytes(std::string_view& key, bool& escaped);
   void skipValue();
@@ -131,6 +135,7 @@ class Cursor {
   const char* end_ = nullptr;      // after the last byte held
   const char* settled_ = nullptr;  // every token before it is valid and whole
   std::size_t container_ = 0;      // the entry of the next array or object in the containers
+  std::size_t long_string_ = 0;    // the first of the scanner's long strings not behind the cursor
   bool stopped_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "base/byte_stream.h"
 #include "base/error.h"
@@ -50,6 +51,8 @@ class Reader {
   bool isWellFormedUtf8(std::size_t begin, std::size_t quote) const {
     return scanner_.isWellFormedUtf8(begin, quote);
   }
+  // The long strings the scanner noted, as far as it has read.
+  const std::vector<Scanner::LongString>& longStrings() const { return scanner_.longStrings(); }
   // The arrays and objects as far as the scanner has read.
   const Containers& containers() const { return scanner_.containers(); }
 

@@ -172,6 +172,42 @@ TEST(Reader, TextsCutByReadEndsKeepTheUtf8Rule) {
   }
 }
 
+// A long text goes straight to its place, sized once where the scanner noted how far it may
+// reach. It reads as the byte path writes it, whatever its escapes (those that shrink it most
+// included), the white space after its quote and where the reads cut it, at every level; a long
+// key and a long string skipped before it do not lead the texts after them astray.
+TEST(Reader, LongTextsReadAsTheBytePathWritesThem) {
+  constexpr std::string_view kPieces[] = {
+      "a",       "\\n",     "\\r\\n",         "\\\"",     "\\\\",    "\\/",
+      "\\u00e9", "\\u20ac", "\\ud83d\\ude00", "\\ud800x", "\\u0041", "\xC3\xA9\xE2\x82\xAC",
+      "\xFF"};
+  constexpr std::size_t kLengths[] = {1000, 1030, 3000};
+  for (const VectorLevel level : runnableVectorLevels()) {
+    SCOPED_TRACE(vectorLevelName(level));
+    const ScopedVectorLevel scoped(level);
+    for (const std::string_view piece : kPieces) {
+      for (const std::size_t length : kLengths) {
+        std::string raw;
+        while (raw.size() < length) raw.append(piece).append(raw.size() % 3 == 0 ? "b" : "");
+        std::string text;
+        unescapeInto(raw, text);
+        const std::string key(1100, 'k');
+        std::string json = "{\"skipped\":\"";
+        json.append(raw).append("\", \"").append(key).append("\" :\"").append(raw).append("\"");
+        json.append(",\"t\":[\"").append(raw).append("\" ,\"").append(raw).append("\"]}");
+        std::string want = "{skipped:_,";
+        want.append(key).append(":\"").append(text).append("\",t:[\"").append(text);
+        want.append("\",\"").append(text).append("\",],}");
+        for (const std::size_t chunk : {std::numeric_limits<std::size_t>::max(), std::size_t{1},
+                                        std::size_t{700}, std::size_t{4093}}) {
+          ASSERT_EQ(outcome(json, chunk), want)
+              << "piece " << piece << ", length " << length << ", chunk " << chunk;
+        }
+      }
+    }
+  }
+}
+
 // Returns `pattern` with each '#' replaced by `number`.
 std::string withNumber(std::string_view pattern, std::string_view number) {
   std::string out;

@@ -57,6 +57,16 @@ class Scanner {
   // length kStillOpen.
   const Containers& containers() const { return containers_; }
 
+  // A long string that the indexed walk passed over: the offset of its opening quote, and that of
+  // the token after it, which its bytes do not reach. Knowing that much, its text can be written
+  // at its place at once, never copied there.
+  struct LongString {
+    std::size_t quote;
+    std::size_t next_token;
+  };
+  // The long strings so far, in the order of their quotes; not every long string is among them.
+  const std::vector<LongString>& longStrings() const { return long_strings_; }
+
   // The complete value lies in [valueBegin(), valueEnd()) of the text; kComplete only.
   std::size_t valueBegin() const { return value_begin_; }
   std::size_t valueEnd() const { return value_end_; }
@@ -106,6 +116,8 @@ class Scanner {
   // it ran out of bytes there; goes on there when this call starts at that quote.
   void rememberCutString(const char* quote);
   bool resumeCutString(const char* p, const char* end);
+  // Notes the string whose opening quote is at `quote` and whose next token is at `next`, once.
+  void noteLongString(const char* quote, const char* next);
   // Notes that the bytes in [begin, end) are well-formed UTF-8.
   void noteWellFormedUtf8(const char* begin, const char* end);
   static bool isBetweenTokens(State state);
@@ -184,6 +196,7 @@ class Scanner {
     IndexCarry carry;
   };
   CutString cut_string_;
+  std::vector<LongString> long_strings_;
   // The bytes the index found well-formed UTF-8: the last span of them, as offsets.
   std::size_t utf8_from_ = 0;
   std::size_t utf8_until_ = 0;

@@ -17,6 +17,14 @@ namespace {
 
 using State = Scanner::State;
 
+#if defined(ISSUE_REPORT_SMALL_READ_BUFFER)
+// For the sanitizer and fuzzing builds: short inputs hold long strings too.
+constexpr std::size_t kLongString = 16;
+#else
+// From here on a text's copy costs more than its own storage's few spare bytes.
+constexpr std::size_t kLongString = 1024;
+#endif
+
 // The end of a number that starts at p (a minus sign or a digit); nullptr when it is malformed
 // or may go on past end. What follows it is checked as what follows any value.
 [[gnu::always_inline]] inline const char* numberEnd(const char* p, const char* end) {
@@ -107,6 +115,9 @@ const char* Scanner::runIndexed(const char* p, const char* const end) {
       rememberCutString(quote);
       return false;
     }
+    if (static_cast<std::size_t>(at - quote) > kLongString) [[unlikely]] {
+      noteLongString(quote, at);
+    }
     return true;
   };
 
@@ -191,6 +202,13 @@ stop:
   if (cut.quote != offsetOf(p) || cut.block < origin_ + 3) return false;
   index_.resumeInString(p, base_ + (cut.block - origin_), end, cut.carry);
   return true;
+}
+
+// The walk may pass over a string again after it stopped on the way to the next token.
+[[gnu::cold, gnu::noinline]] void Scanner::noteLongString(const char* quote, const char* next) {
+  const std::size_t at = offsetOf(quote);
+  if (!long_strings_.empty() && long_strings_.back().quote >= at) return;
+  long_strings_.push_back({at, offsetOf(next)});
 }
 
 // Spans that meet make one: the index starts again where the byte paths left it.

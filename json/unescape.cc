@@ -83,20 +83,22 @@ struct Room {
   return {buffer.data(), grown};
 }
 
-// The text being written: a buffer that grows as needed, and the length written so far. Every
-// write is at most kRoomAhead bytes past the length, so one check per step keeps them in bounds.
-// The buffer's address and size are kept here, where the compiler can hold them in registers
-// across the writes to the buffer's bytes.
+// The text being written: a buffer that grows as needed, or storage of a fixed size that the text
+// is known to fit, and the length written so far. Every write is at most kRoomAhead bytes past the
+// length, so one check per step keeps them in bounds. The buffer's address and size are kept here,
+// where the compiler can hold them in registers across the writes to the buffer's bytes.
 class Output {
  public:
   Output(std::string& buffer, std::size_t limit)
-      : buffer_(buffer), limit_(limit), data_(buffer.data()), size_(buffer.size()) {}
+      : buffer_(&buffer), limit_(limit), data_(buffer.data()), size_(buffer.size()) {}
+  Output(char* data, std::size_t size) : limit_(size), data_(data), size_(size) {}
 
   // Returns where the text goes on, with kRoomAhead bytes of room; nullptr when that room would
-  // take the buffer beyond the limit.
+  // take the buffer beyond the limit, or storage of a fixed size lacks it.
   char* at() {
     if (size_ - length_ < kRoomAhead) {
-      const Room room = grow(buffer_, size_, limit_);
+      if (buffer_ == nullptr) return nullptr;
+      const Room room = grow(*buffer_, size_, limit_);
       if (room.data == nullptr) return nullptr;
       data_ = room.data;
       size_ = room.size;
@@ -111,7 +113,7 @@ class Output {
   std::size_t length() const { return length_; }
 
  private:
-  std::string& buffer_;
+  std::string* buffer_ = nullptr;  // null for storage of a fixed size
   std::size_t limit_;
   char* data_;
   std::size_t size_;
@@ -171,9 +173,7 @@ const char* unescapeBlocks(const char*& p, const char* end, Output& text, bool& 
 // Whole blocks of input are stored to the output before they are looked at; only the bytes from
 // the first special one on are written again. In well-formed text only escapes are special.
 template <bool kWellFormed>
-const char* unescapeWith(const char* p, const char* end, std::string& out, std::size_t& length,
-                         std::size_t limit) {
-  Output text(out, limit);
+const char* unescapeWith(const char* p, const char* end, Output& text, std::size_t& length) {
   if constexpr (kWellFormed) {
     bool full = false;
     if (const char* const quote = unescapeBlocks(p, end, text, full)) {
@@ -214,8 +214,9 @@ const char* unescapeWith(const char* p, const char* end, std::string& out, std::
 
 const char* unescapeString(const char* p, const char* end, std::string& out, std::size_t& length,
                            std::size_t limit, bool well_formed) {
-  return well_formed ? unescapeWith<true>(p, end, out, length, limit)
-                     : unescapeWith<false>(p, end, out, length, limit);
+  Output text(out, limit);
+  return well_formed ? unescapeWith<true>(p, end, text, length)
+                     : unescapeWith<false>(p, end, text, length);
 }
 
 void unescapeInto(std::string_view raw, std::string& out) {
@@ -224,6 +225,21 @@ void unescapeInto(std::string_view raw, std::string& out) {
   std::size_t length = 0;
   unescapeString(raw.data(), raw.data() + raw.size(), out, length);
   out.resize(length);
+}
+
+const char* unescapeWellFormedInto(const char* p, const char* end, std::size_t reach,
+                                   std::string& out) {
+  const char* quote = nullptr;
+  // Escapes only shrink well-formed text, so its reach and the room the writes take suffice.
+  out.resize_and_overwrite(reach + kRoomAhead, [&](char* data, std::size_t size) {
+    Output text(data, size);
+    std::size_t length = 0;
+    quote = unescapeWith<true>(p, end, text, length);
+    return length;
+  });
+  // Text that its escapes made much shorter than its raw bytes is not left holding their room.
+  if (out.capacity() - out.size() > out.size() / 8 + kRoomAhead) out.shrink_to_fit();
+  return quote;
 }
 
 namespace unescape_blocks {

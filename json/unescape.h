@@ -14,6 +14,13 @@ namespace json {
 // byte that does not begin a well-formed UTF-8 sequence becomes U+FFFD.
 void unescapeInto(std::string_view raw, std::string& out);
 
+// Stores into `out` the text of a validated string whose bytes start at p after its opening quote,
+// are well-formed UTF-8 and end with the closing quote within the `reach` bytes from p. The text
+// is written a block at a time straight into the storage of `out`, sized once: nothing is filled
+// in beforehand nor copied after. Returns the closing quote.
+const char* unescapeWellFormedInto(const char* p, const char* end, std::size_t reach,
+                                   std::string& out);
+
 // Writes the text of a validated string, whose bytes start at p after its opening quote, into
 // `out` from its start, growing it as needed (it may end up longer than the text). Stores the
 // text's length in `length` and returns the closing quote (or end); returns nullptr instead when

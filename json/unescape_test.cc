@@ -149,6 +149,31 @@ TEST(UnescapeString, EveryBasicPlaneEscapeBecomesItsCharacter) {
   }
 }
 
+// Written straight to its place, a text is the byte path's, and its storage holds little more
+// than it: escapes that shrink it much leave no room of the raw bytes behind.
+TEST(UnescapeWellFormedInto, AgreesWithTheBytePathAndKeepsLittleRoom) {
+  constexpr std::string_view kPieces[] = {"plain text ", "\\r\\n", "\\u0041", "\\ud83d\\ude00",
+                                          "\xE2\x82\xAC\\\""};
+  for (const VectorLevel level : runnableVectorLevels()) {
+    SCOPED_TRACE(vectorLevelName(level));
+    const ScopedVectorLevel scoped(level);
+    for (const std::string_view piece : kPieces) {
+      std::string raw;
+      while (raw.size() < 2000) raw.append(piece);
+      std::string want;
+      unescapeInto(raw, want);
+      // The closing quote and white space, then a next token, as the scanner would have noted.
+      const std::string held = raw + "\"  ]";
+      std::string out;
+      const char* const quote =
+          unescapeWellFormedInto(held.data(), held.data() + held.size(), raw.size() + 3, out);
+      EXPECT_EQ(quote, held.data() + raw.size()) << piece;
+      EXPECT_EQ(out, want) << piece;
+      EXPECT_LE(out.capacity(), out.size() + out.size() / 8 + 64) << piece;
+    }
+  }
+}
+
 TEST(UnescapeString, StopsAtTheLimit) {
   const std::string raw(1000, 'a');
   std::string out;
