@@ -100,11 +100,11 @@ const char* Scanner::runIndexed(const char* p, const char* const end) {
   // Passes over the string whose opening quote is at `at` to the token after it, which the index
   // hands out next (it hands out no closing quotes). The walk goes on from before the string
   // should it stop on the way to the next token taken.
-  const auto passString = [&] {
+  const auto passString = [&](bool key) {
     const char* const quote = at;
     at = index_.nextToken(block, bits);
     if (at == nullptr) [[unlikely]] {
-      rememberCutString(quote);
+      rememberCutString(quote, key);
       return false;
     }
     return true;
@@ -124,13 +124,13 @@ const char* Scanner::runIndexed(const char* p, const char* const end) {
   }
 
 key:
-  if (*at != '"' || !passString()) goto stop;
+  if (*at != '"' || !passString(true)) goto stop;
 colon:
   if (*at != ':' || !takeAfterPunctuation(at + 1, State::kValue)) goto stop;
 value:
   switch (*at) {
   case '"':
-    if (!passString()) goto stop;
+    if (!passString(false)) goto stop;
     goto after_value;
   case '{':
   case '[':
@@ -177,8 +177,13 @@ stop:
 
 // Only a string whose bytes so far the index found well-formed UTF-8 is remembered, so that the
 // span noted when the index goes on inside it holds for its first bytes too.
-[[gnu::cold, gnu::noinline]] void Scanner::rememberCutString(const char* quote) {
-  if (!index_.ranOutOfBytes() || index_.utf8End() != index_.indexedEnd()) return;
+// The string is still open where the index ended: no token follows its quote, so no quote after
+// it opened another.
+[[gnu::cold, gnu::noinline]] void Scanner::rememberCutString(const char* quote, bool key) {
+  if (!index_.ranOutOfBytes()) return;
+  const IndexCarry& carry = index_.carry();
+  if (carry.in_string != 0) open_string_ = {quote, index_.indexedEnd(), carry.escaped != 0, key};
+  if (index_.utf8End() != index_.indexedEnd()) return;
   cut_string_ = {offsetOf(quote), offsetOf(index_.indexedEnd()), index_.carry()};
 }
 
