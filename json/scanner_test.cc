@@ -204,6 +204,30 @@ TEST(Scanner, EveryLevelAgreesAcrossTheIndexWindows) {
   }
 }
 
+// A key and a string value that the ends of the chunks cut, with escapes whose bytes fall on
+// either side of where the index ends: a call that stops inside a string reads on from there, and
+// must find what the byte state machine finds, a fault or escape included, or the string's end.
+TEST(Scanner, EveryLevelAgreesInAStringCutByTheBytesAtHand) {
+  std::string body;
+  while (body.size() < 150) body += R"(ab\u00e9\"c\\d\nx)";  // 17 bytes: every place in a block
+  const std::string sample = "{\"" + body + "\":\"" + body + "\",\"n\":[1]}";
+  constexpr std::string_view kReplacements = "\"\\x\x01";
+  for (std::size_t at = 40; at < sample.size(); ++at) {
+    for (const char replacement : kReplacements) {
+      std::string text = sample;
+      text[at] = replacement;
+      const std::string want = outcomeWithEnd(text, text.size(), VectorLevel::kNone);
+      for (const VectorLevel level : runnableVectorLevels()) {
+        for (std::size_t chunk = 64; chunk < 200; chunk += 5) {
+          ASSERT_EQ(outcomeWithEnd(text, chunk, level), want)
+              << vectorLevelName(level) << ", chunk " << chunk << ", byte " << at << " made "
+              << static_cast<int>(replacement);
+        }
+      }
+    }
+  }
+}
+
 struct ExtentCase {
   std::string_view text;
   std::size_t begin, end;  // where the complete value lies
