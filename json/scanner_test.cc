@@ -11,6 +11,7 @@
 
 #include "json/index_blocks.h"
 #include "json/structural_index.h"
+#include "json/syntax.h"
 #include "json/vector_level.h"
 
 namespace json {
@@ -34,6 +35,23 @@ TEST(QuoteOffendingByte, Table) {
   for (const ByteCase& c : kByteCases) {
     SCOPED_TRACE(static_cast<int>(c.byte));
     EXPECT_EQ(quoteOffendingByte(c.byte), c.shown);
+  }
+}
+
+// The digit runs are found sixteen bytes a step: every byte, at every place of a step and in the
+// bytes after the last whole step, stops the run exactly when it is not a digit.
+TEST(SkipDigits, StopsAtTheFirstByteThatIsNotADigit) {
+  std::string digits;
+  while (digits.size() < 40) digits += "0123456789";
+  for (int byte = 0; byte < 256; ++byte) {
+    const bool digit = byte >= '0' && byte <= '9';
+    for (std::size_t at = 0; at < digits.size(); ++at) {
+      std::string text = digits;
+      text[at] = static_cast<char>(byte);
+      const char* const begin = text.data();
+      const char* const stop = syntax::skipDigits(begin, begin + text.size());
+      ASSERT_EQ(stop - begin, digit ? text.size() : at) << "byte " << byte << " at " << at;
+    }
   }
 }
 
