@@ -51,7 +51,9 @@ constexpr std::uint32_t wordOf(std::string_view word) {
 // For each literal's first byte, the literal's first four bytes as one word; 0 elsewhere.
 inline constexpr std::array<std::uint32_t, 256> kLiteralWords = [] {
   std::array<std::uint32_t, 256> words{};
-  for (const std::string_view word : syntax::kLiterals) words.at(syntax::byteOf(word[0])) = wordOf(word);
+  for (const std::string_view word : syntax::kLiterals) {
+    words.at(syntax::byteOf(word[0])) = wordOf(word);
+  }
   return words;
 }();
 

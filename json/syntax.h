@@ -106,7 +106,8 @@ inline unsigned digitMask(const char* p) {
   constexpr char kShift = static_cast<char>(0x80 - '0');
   constexpr char kAboveNine = static_cast<char>(-128 + 10);
   const __m128i shifted = _mm_add_epi8(chunk, _mm_set1_epi8(kShift));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(shifted, _mm_set1_epi8(kAboveNine))));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmplt_epi8(shifted, _mm_set1_epi8(kAboveNine))));
 }
 #endif
 
