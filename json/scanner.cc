@@ -1,6 +1,7 @@
 #include "json/scanner.h"
 
 #include <array>
+#include <utility>
 
 #include "base/ascii.h"
 #include "json/simd.h"
@@ -126,9 +127,8 @@ const char* Scanner::complete(const char* closing) {
 // stops before it, between tokens, where it started.
 Scanner::Read Scanner::readToken(const char* p, const char* end, std::size_t received) {
   const State between = state_;
-  do {
-    p = step(p, end);
-  } while (p < end && status_ == Status::kNeedMore && !isBetweenTokens(state_));
+  p = open_string_.quote != nullptr ? enterOpenString() : step(p, end);
+  while (p < end && status_ == Status::kNeedMore && !isBetweenTokens(state_)) p = step(p, end);
   const bool cut = p == end && status_ == Status::kNeedMore && !isBetweenTokens(state_);
   // From its first byte, which this call read: the white space before it may have been dropped.
   if (cut && offsetOf(end) - token_begin_ <= received) {
@@ -136,6 +136,17 @@ Scanner::Read Scanner::readToken(const char* p, const char* end, std::size_t rec
     return {base_ + (token_begin_ - origin_), true};
   }
   return {p, false};
+}
+
+// The bytes before the index's end hold no control byte and only whole, valid escapes (a \u's
+// digits are checked even where they cross that end, and are plain string bytes after it), so the
+// byte state machine would stand there in the string or, after a backslash, in its escape.
+const char* Scanner::enterOpenString() {
+  const OpenString open = std::exchange(open_string_, {});
+  token_begin_ = offsetOf(open.quote);
+  string_is_key_ = open.key;
+  state_ = open.escaped ? State::kEscape : State::kString;
+  return open.indexed_end;
 }
 
 const char* Scanner::step(const char* p, const char* end) {

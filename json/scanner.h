@@ -112,9 +112,9 @@ class Scanner {
   // whole tokens over the structural index, as far as it reaches, until one is not whole or is
   // faulty; returns where the byte state machine goes on.
   const char* runIndexed(const char* p, const char* end);
-  // Remembers where the index stopped inside the string whose opening quote is at `quote`, when
-  // it ran out of bytes there; goes on there when this call starts at that quote.
-  void rememberCutString(const char* quote);
+  // Remembers where the index stopped inside the string (a key when `key`) whose opening quote is
+  // at `quote`, when it ran out of bytes there; goes on there when this call starts at that quote.
+  void rememberCutString(const char* quote, bool key);
   bool resumeCutString(const char* p, const char* end);
   // Notes the string whose opening quote is at `quote` and whose next token is at `next`, once.
   void noteLongString(const char* quote, const char* next);
@@ -144,6 +144,9 @@ class Scanner {
     bool left;
   };
   Read readToken(const char* p, const char* end, std::size_t received);
+  // Enters the string the walk stopped in, as if the byte state machine had read it up to where
+  // the index ended; returns where to read on.
+  const char* enterOpenString();
   // One step of the scan from p: consumes what the state allows, returns where it stopped.
   const char* step(const char* p, const char* end);
   const char* failAt(const char* p, std::string_view context);
@@ -196,6 +199,17 @@ class Scanner {
     IndexCarry carry;
   };
   CutString cut_string_;
+  // The string the walk of this call stopped in because the index ran out of bytes inside it:
+  // its opening quote, where the indexed blocks end (the index found every byte before that
+  // valid inside the string), and whether the byte there is escaped. The byte state machine
+  // reads only the bytes from there on.
+  struct OpenString {
+    const char* quote = nullptr;
+    const char* indexed_end = nullptr;
+    bool escaped = false;
+    bool key = false;
+  };
+  OpenString open_string_;
   std::vector<LongString> long_strings_;
   // The bytes the index found well-formed UTF-8: the last span of them, as offsets.
   std::size_t utf8_from_ = 0;

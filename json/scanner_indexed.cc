@@ -5,6 +5,7 @@
 // hands over to the byte state machine at the start of that token, which then reads it as if the
 // walk had never run, so every message and every resumption point stays that machine's.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -48,13 +49,40 @@ constexpr std::size_t kLongString = 1024;
   return p;
 }
 
-// The end of the literal true, false or null at p; nullptr when it is not whole.
+// The first four bytes of a literal as one word, in the byte order of memory.
+constexpr std::uint32_t wordOf(std::string_view word) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 4; i-- > 0;) value = value << 8U | syntax::byteOf(word[i]);
+  return value;
+}
+
+// For each literal's first byte, the literal's first four bytes as one word; 0 elsewhere.
+inline constexpr std::array<std::uint32_t, 256> kLiteralWords = [] {
+  std::array<std::uint32_t, 256> words{};
+  for (const std::string_view word : syntax::kLiterals) {
+    words.at(syntax::byteOf(word[0])) = wordOf(word);
+  }
+  return words;
+}();
+
+// The literal of five bytes, whose last byte is tested on its own.
+inline constexpr std::string_view kLongLiteral = syntax::kLiterals[1];
+static_assert(syntax::kLiterals[0].size() == 4 && kLongLiteral.size() == 5 &&
+              syntax::kLiterals[2].size() == 4);
+
+// The end of the literal true, false or null at p, whose first byte is t, f or n; nullptr when it
+// is not whole. The literal that first byte names is looked up and its first four bytes compared
+// as one word, so that which literal it is takes no branch.
 [[gnu::always_inline]] inline const char* literalEnd(const char* p, const char* end) {
   if (end - p < 5) return nullptr;
-  for (const std::string_view word : syntax::kLiterals) {
-    if (std::memcmp(p, word.data(), word.size()) == 0) return p + word.size();
-  }
-  return nullptr;
+  const unsigned char first = syntax::byteOf(*p);
+  const bool is_long = first == syntax::byteOf(kLongLiteral[0]);
+  std::uint32_t word = 0;
+  std::memcpy(&word, p, sizeof word);
+  const std::uint32_t fifth = syntax::byteOf(p[4]) ^ syntax::byteOf(kLongLiteral[4]);
+  const std::uint32_t mismatch = (word ^ kLiteralWords[first]) | (fifth & (0U - is_long));
+  if (mismatch != 0) return nullptr;
+  return p + 4 + static_cast<int>(is_long);
 }
 
 // The end of the number or literal at p, or nullptr.
@@ -108,11 +136,11 @@ const char* Scanner::runIndexed(const char* p, const char* const end) {
   // Passes over the string whose opening quote is at `at` to the token after it, which the index
   // hands out next (it hands out no closing quotes). The walk goes on from before the string
   // should it stop on the way to the next token taken.
-  const auto passString = [&] {
+  const auto passString = [&](bool key) {
     const char* const quote = at;
     at = index_.nextToken(block, bits);
     if (at == nullptr) [[unlikely]] {
-      rememberCutString(quote);
+      rememberCutString(quote, key);
       return false;
     }
     if (static_cast<std::size_t>(at - quote) > kLongString) [[unlikely]] {
@@ -135,13 +163,13 @@ const char* Scanner::runIndexed(const char* p, const char* const end) {
   }
 
 key:
-  if (*at != '"' || !passString()) goto stop;
+  if (*at != '"' || !passString(true)) goto stop;
 colon:
   if (*at != ':' || !takeAfterPunctuation(at + 1, State::kValue)) goto stop;
 value:
   switch (*at) {
   case '"':
-    if (!passString()) goto stop;
+    if (!passString(false)) goto stop;
     goto after_value;
   case '{':
   case '[':
@@ -188,8 +216,13 @@ stop:
 
 // Only a string whose bytes so far the index found well-formed UTF-8 is remembered, so that the
 // span noted when the index goes on inside it holds for its first bytes too.
-[[gnu::cold, gnu::noinline]] void Scanner::rememberCutString(const char* quote) {
-  if (!index_.ranOutOfBytes() || index_.utf8End() != index_.indexedEnd()) return;
+// The string is still open where the index ended: no token follows its quote, so no quote after
+// it opened another.
+[[gnu::cold, gnu::noinline]] void Scanner::rememberCutString(const char* quote, bool key) {
+  if (!index_.ranOutOfBytes()) return;
+  const IndexCarry& carry = index_.carry();
+  if (carry.in_string != 0) open_string_ = {quote, index_.indexedEnd(), carry.escaped != 0, key};
+  if (index_.utf8End() != index_.indexedEnd()) return;
   cut_string_ = {offsetOf(quote), offsetOf(index_.indexedEnd()), index_.carry()};
 }
 

@@ -11,6 +11,7 @@
 
 #include "json/index_blocks.h"
 #include "json/structural_index.h"
+#include "json/syntax.h"
 #include "json/vector_level.h"
 
 namespace json {
@@ -34,6 +35,23 @@ TEST(QuoteOffendingByte, Table) {
   for (const ByteCase& c : kByteCases) {
     SCOPED_TRACE(static_cast<int>(c.byte));
     EXPECT_EQ(quoteOffendingByte(c.byte), c.shown);
+  }
+}
+
+// The digit runs are found sixteen bytes a step: every byte, at every place of a step and in the
+// bytes after the last whole step, stops the run exactly when it is not a digit.
+TEST(SkipDigits, StopsAtTheFirstByteThatIsNotADigit) {
+  std::string digits;
+  while (digits.size() < 40) digits += "0123456789";
+  for (int byte = 0; byte < 256; ++byte) {
+    const bool digit = byte >= '0' && byte <= '9';
+    for (std::size_t at = 0; at < digits.size(); ++at) {
+      std::string text = digits;
+      text[at] = static_cast<char>(byte);
+      const char* const begin = text.data();
+      const char* const stop = syntax::skipDigits(begin, begin + text.size());
+      ASSERT_EQ(stop - begin, digit ? text.size() : at) << "byte " << byte << " at " << at;
+    }
   }
 }
 
@@ -198,6 +216,30 @@ TEST(Scanner, EveryLevelAgreesAcrossTheIndexWindows) {
                 << vectorLevelName(level) << ", chunk " << chunk << ", byte " << at << " made "
                 << static_cast<int>(replacement);
           }
+        }
+      }
+    }
+  }
+}
+
+// A key and a string value that the ends of the chunks cut, with escapes whose bytes fall on
+// either side of where the index ends: a call that stops inside a string reads on from there, and
+// must find what the byte state machine finds, a fault or escape included, or the string's end.
+TEST(Scanner, EveryLevelAgreesInAStringCutByTheBytesAtHand) {
+  std::string body;
+  while (body.size() < 150) body += R"(ab\u00e9\"c\\d\nx)";  // 17 bytes: every place in a block
+  const std::string sample = "{\"" + body + "\":\"" + body + "\",\"n\":[1]}";
+  constexpr std::string_view kReplacements = "\"\\x\x01";
+  for (std::size_t at = 40; at < sample.size(); ++at) {
+    for (const char replacement : kReplacements) {
+      std::string text = sample;
+      text[at] = replacement;
+      const std::string want = outcomeWithEnd(text, text.size(), VectorLevel::kNone);
+      for (const VectorLevel level : runnableVectorLevels()) {
+        for (std::size_t chunk = 64; chunk < 200; chunk += 5) {
+          ASSERT_EQ(outcomeWithEnd(text, chunk, level), want)
+              << vectorLevelName(level) << ", chunk " << chunk << ", byte " << at << " made "
+              << static_cast<int>(replacement);
         }
       }
     }

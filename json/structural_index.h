@@ -49,6 +49,7 @@ class StructuralIndex {
     bits_ = 0;
     count_ = at_ = 0;
     stopped_ = false;
+    quote_ = nullptr;
   }
 
   // Starts over at the opening quote of a string that an earlier index over the same text
@@ -60,9 +61,7 @@ class StructuralIndex {
     start(block, end);
     carry_ = carry;
     carry_.utf8_blocks = 0;
-    window_ = quote;  // a block of one token
-    masks_[0] = 1;
-    count_ = 1;
+    quote_ = quote;  // handed out first, as a block of one token
   }
 
   // Where the indexed blocks end; whether the index ended there only because the bytes at hand
@@ -83,7 +82,7 @@ class StructuralIndex {
   [[gnu::always_inline]] const char* nextToken(const char*& block, std::uint64_t& bits) {
     while (bits == 0) {
       if (at_ < count_) {
-        block = window_ + at_ * kBlockSize;
+        block += kBlockSize;  // the window's blocks follow one another from its first
         bits = masks_[at_++];
         continue;
       }
@@ -110,7 +109,7 @@ class StructuralIndex {
   const char* start_ = nullptr;
   const char* next_window_ = nullptr;
   const char* end_ = nullptr;
-  const char* window_ = nullptr;
+  const char* quote_ = nullptr;  // the quote resumeInString() hands out first
   const char* block_ = nullptr;  // for next(): the block, and its tokens not handed out yet
   std::uint64_t bits_ = 0;
   IndexCarry carry_;

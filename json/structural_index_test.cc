@@ -375,5 +375,38 @@ TEST(StructuralIndex, TokensAcrossTheEndsOfWindows) {
   }
 }
 
+// An index that goes on inside a string another index ran out of bytes in hands out the string's
+// quote first, then the tokens from the first block that index did not reach, as one index over
+// all the bytes does.
+TEST(StructuralIndex, GoesOnInsideAStringWhereAnotherRanOutOfBytes) {
+  const std::string text =
+      "[1, \"" + std::string(150, 'a') + "\\n\", 2, {\"k\": true}]" + std::string(130, ' ');
+  const std::size_t quote = text.find('"');
+  for (const VectorLevel level : indexLevels()) {
+    SCOPED_TRACE(vectorLevelName(level));
+    for (const std::size_t cut : {std::size_t{64}, std::size_t{128}, std::size_t{150}}) {
+      SCOPED_TRACE(cut);
+      StructuralIndex first(level);
+      first.start(text.data(), text.data() + cut);
+      while (first.next() != nullptr) {
+      }
+      ASSERT_TRUE(first.ranOutOfBytes());
+      const auto reached = static_cast<std::size_t>(first.indexedEnd() - text.data());
+      std::vector<std::size_t> want = {quote};
+      for (const std::size_t token : tokensByIndex(text, level)) {
+        if (token >= reached) want.push_back(token);
+      }
+      StructuralIndex resumed(level);
+      resumed.resumeInString(text.data() + quote, first.indexedEnd(), text.data() + text.size(),
+                             first.carry());
+      std::vector<std::size_t> got;
+      for (const char* token = resumed.next(); token != nullptr; token = resumed.next()) {
+        got.push_back(static_cast<std::size_t>(token - text.data()));
+      }
+      EXPECT_EQ(got, want);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace json

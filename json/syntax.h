@@ -7,6 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/ascii.h"
 
@@ -93,8 +98,30 @@ constexpr const char* skipWhitespace(const char* p, const char* end) {
   return p;
 }
 
-// Returns the first byte in [p, end) that is not a digit, or end.
+#if defined(__SSE2__)
+// Returns a mask with bit i set where p[i] is a digit. Adding 0x50 takes '0' to '9' to the ten
+// lowest signed bytes, -128 to -119, and every other byte above them.
+inline unsigned digitMask(const char* p) {
+  const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  constexpr char kShift = static_cast<char>(0x80 - '0');
+  constexpr char kAboveNine = static_cast<char>(-128 + 10);
+  const __m128i shifted = _mm_add_epi8(chunk, _mm_set1_epi8(kShift));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmplt_epi8(shifted, _mm_set1_epi8(kAboveNine))));
+}
+#endif
+
+// Returns the first byte in [p, end) that is not a digit, or end: sixteen bytes a step while that
+// many are at hand, so that one branch, not one for each digit, finds where the run stops.
 constexpr const char* skipDigits(const char* p, const char* end) {
+#if defined(__SSE2__)
+  if (!std::is_constant_evaluated()) {
+    for (; end - p >= 16; p += 16) {
+      const unsigned others = ~digitMask(p) & 0xFFFFU;
+      if (others != 0) return p + __builtin_ctz(others);
+    }
+  }
+#endif
   while (p < end && isDigit(*p)) ++p;
   return p;
 }
