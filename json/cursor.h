@@ -77,7 +77,13 @@ class Cursor {
         return true;
       }
     }
-    return nextMemberByBytes(key, escaped);
+    // Through locals, so that the caller's key and flag need no address and stay in registers.
+    std::string_view found;
+    bool found_escaped = false;
+    const bool more = nextMemberByBytes(found, found_escaped);
+    key = found;
+    escaped = found_escaped;
+    return more;
   }
   // Returns how many bytes from p on are held, for p among them (a key's bytes, until the cursor
   // next moves): as many can be read from p at once.
