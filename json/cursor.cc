@@ -68,17 +68,9 @@ bool Cursor::awaitContainer() {
   return true;
 }
 
-Kind Cursor::peek() {
+Kind Cursor::peekByBytes() {
   if (!awaitToken()) return Kind::kNull;
-  switch (*p_) {
-  case '"': return Kind::kString;
-  case '{': return Kind::kObject;
-  case '[': return Kind::kArray;
-  case 't':
-  case 'f': return Kind::kBool;
-  case 'n': return Kind::kNull;
-  default: return Kind::kNumber;
-  }
+  return kindBegunBy(*p_);
 }
 
 std::string_view Cursor::string() {
