@@ -68,9 +68,17 @@ bool Cursor::awaitContainer() {
   return true;
 }
 
-Kind Cursor::peekByBytes() {
+Kind Cursor::peek() {
   if (!awaitToken()) return Kind::kNull;
-  return kindBegunBy(*p_);
+  switch (*p_) {
+  case '"': return Kind::kString;
+  case '{': return Kind::kObject;
+  case '[': return Kind::kArray;
+  case 't':
+  case 'f': return Kind::kBool;
+  case 'n': return Kind::kNull;
+  default: return Kind::kNumber;
+  }
 }
 
 std::string_view Cursor::string() {

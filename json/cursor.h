@@ -8,7 +8,6 @@
 #ifndef ISSUE_REPORT_JSON_CURSOR_H_
 #define ISSUE_REPORT_JSON_CURSOR_H_
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,31 +23,6 @@ enum class Kind : std::uint8_t { kString, kNumber, kBool, kNull, kObject, kArray
 // Returns the word that type mismatches use for a kind: "string", "number", "bool", ...
 std::string_view kindWord(Kind kind);
 
-// Returns the kind of the value that begins with the byte `c`, a byte that begins a value: kNumber
-// for any byte that begins no other kind, as the scanner has judged it.
-constexpr Kind kindBegunBy(char c) {
-  switch (c) {
-  case '"': return Kind::kString;
-  case '{': return Kind::kObject;
-  case '[': return Kind::kArray;
-  case 't':
-  case 'f': return Kind::kBool;
-  case 'n': return Kind::kNull;
-  default: return Kind::kNumber;
-  }
-}
-
-// kindBegunBy() for every byte, and kNoToken for white space, which begins no value.
-inline constexpr std::uint8_t kNoToken = 0xFF;
-inline constexpr std::array<std::uint8_t, 256> kKindOfFirstByte = [] {
-  std::array<std::uint8_t, 256> kinds{};
-  for (std::size_t b = 0; b < kinds.size(); ++b) {
-    const auto c = static_cast<char>(b);
-    kinds.at(b) = syntax::isWhitespace(c) ? kNoToken : static_cast<std::uint8_t>(kindBegunBy(c));
-  }
-  return kinds;
-}();
-
 class Reader;
 
 // Walks the value that a Reader reads, token by token. Made by its Reader.
@@ -63,15 +37,7 @@ class Cursor {
   bool stopped() const { return stopped_; }
 
   // Returns the kind of the value that starts at the cursor.
-  Kind peek() {
-    // Inline, the common case: a token right at the cursor, validated already, its kind looked
-    // up by its first byte.
-    if (p_ < settled_) {
-      const std::uint8_t kind = kKindOfFirstByte[syntax::byteOf(*p_)];
-      if (kind != kNoToken) return static_cast<Kind>(kind);
-    }
-    return peekByBytes();
-  }
+  Kind peek();
 
   // Consumes a string; returns the bytes between its quotes, escapes untouched. The view lasts
   // until the cursor next moves.
@@ -157,8 +123,7 @@ class Cursor {
 
   // The bytes from a key's start that the inline part of nextMember() looks at for its end.
   static constexpr std::size_t kKeyLook = 2 * simd::kMaskBytes;
-  // peek(), nextMember() and skip() for all that their inline parts leave.
-  Kind peekByBytes();
+  // nextMember() and skip() for all that their inline parts leave.
   bool nextMemberByBytes(std::string_view& key, bool& escaped);
   void skipValue();
 
