@@ -268,17 +268,19 @@ TEST(ParseDateTime, CommonFormReadsAsTheElementWalk) {
       texts.push_back(text);
     }
   }
-  for (const char* edge : {"2023-02-29T00:00:00Z", "2023-02-28T00:00:00Z", "2024-04-31T00:00:00Z",
-                           "2024-04-30T00:00:00Z", "2024-00-10T00:00:00Z", "2024-13-10T00:00:00Z",
-                           "2024-12-00T00:00:00Z", "2024-12-32T00:00:00Z", "2024-12-31T24:00:00Z",
-                           "2024-12-31T00:60:00Z", "2024-12-31T00:00:60Z", "1900-02-29T00:00:00Z",
-                           "2000-02-29T00:00:00Z", "0000-01-01T00:00:00Z", "9999-12-31T23:59:59Z"}) {
+  for (const char* edge :
+       {"2023-02-29T00:00:00Z", "2023-02-28T00:00:00Z", "2024-04-31T00:00:00Z",
+        "2024-04-30T00:00:00Z", "2024-00-10T00:00:00Z", "2024-13-10T00:00:00Z",
+        "2024-12-00T00:00:00Z", "2024-12-32T00:00:00Z", "2024-12-31T24:00:00Z",
+        "2024-12-31T00:60:00Z", "2024-12-31T00:00:60Z", "1900-02-29T00:00:00Z",
+        "2000-02-29T00:00:00Z", "0000-01-01T00:00:00Z", "9999-12-31T23:59:59Z"}) {
     texts.emplace_back(edge);
   }
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
     ASSERT_EQ(text.size(), kValid.size());
-    const std::string walked = text.substr(0, text.size() - 1) + ".0" + text.back();
+    std::string walked = text.substr(0, text.size() - 1);
+    walked.append(".0").push_back(text.back());
     const auto common = parseDateTime(text);
     const auto reference = parseDateTime(walked);
     ASSERT_EQ(common.has_value(), reference.has_value());

@@ -65,17 +65,18 @@ class Cursor {
   bool nextMember(std::string_view& key, bool& escaped) {
     // Inline, the common case: the key right at the cursor or after its comma, without escapes,
     // and the colon right after it, validated already. The comma is stepped over without a
-    // branch, and a key's end is most often among the first bytes looked at.
+    // branch, and the key's end is looked for in its first kKeyLook bytes at once.
     if (p_ + 1 < settled_) {
       const char* const at = p_ + static_cast<int>(*p_ == ',');
       const char* const begin = at + 1;
       if (*at == '"' && heldFrom(begin) >= kKeyLook) {
         // The first quote or backslash in the kKeyLook bytes at the key, else the byte after
         // them, with no branch on where it lies: the keys are of every length up to there.
-        const std::uint64_t mask = simd::quoteOrBackslashMask(begin) |
-                                   std::uint64_t{simd::quoteOrBackslashMask(begin + simd::kMaskBytes)}
-                                       << simd::kMaskBytes |
-                                   std::uint64_t{1} << kKeyLook;
+        const std::uint64_t mask =
+            simd::quoteOrBackslashMask(begin) |
+            std::uint64_t{simd::quoteOrBackslashMask(begin + simd::kMaskBytes)}
+                << simd::kMaskBytes |
+            std::uint64_t{1} << kKeyLook;
         const char* const stop = begin + __builtin_ctzll(mask);
         if (stop + 1 < settled_ && *stop == '"' && stop[1] == ':') {
           key = {begin, static_cast<std::size_t>(stop - begin)};

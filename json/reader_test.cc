@@ -234,8 +234,10 @@ TEST(Reader, KeysEndAtTheirQuoteAcrossTheFirstSixteenBytes) {
         key.replace(escape_at, 1, "\\n");
         want_key = key + "(escaped)";
       }
-      const std::string json = R"({"a":1,")" + key + R"(":2,)" + kTail;
-      const std::string want = "{a:1," + want_key + ":2,t:\"0123456789abcdef0123456789abcdef\",}";
+      std::string json = R"({"a":1,")";
+      json.append(key).append(R"(":2,)").append(kTail);
+      std::string want = "{a:1,";
+      want.append(want_key).append(":2,t:\"0123456789abcdef0123456789abcdef\",}");
       SCOPED_TRACE(json);
       for (const std::size_t chunk : kChunkSizes) {
         SCOPED_TRACE(chunk);
