@@ -66,7 +66,7 @@ class Cursor {
     // Inline, the common case: the key right at the cursor or after its comma, without escapes,
     // and the colon right after it, validated already. The comma is stepped over without a
     // branch, and the key's end is looked for in its first kKeyLook bytes at once.
-    if (p_ + 1 < settled_) {
+    if (settled_ - p_ >= 2) {  // no offset taken from p_, which is null once stopped
       const char* const at = p_ + static_cast<int>(*p_ == ',');
       const char* const begin = at + 1;
       if (*at == '"' && heldFrom(begin) >= kKeyLook) {
