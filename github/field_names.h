@@ -22,10 +22,9 @@ inline constexpr std::size_t kNameRoom = 16;  // longer than any name
 
 namespace field_names {
 
-// A text of up to kNameRoom - 1 bytes as two little-endian words of sixteen bytes: its bytes,
-// zeros after them, and its length in the last byte. Two such texts are equal exactly when their
-// words are. A longer text has the words of its first kNameRoom - 1 bytes and the length
-// kNameRoom.
+// A text of 1 to kNameRoom - 1 bytes as two little-endian words of sixteen bytes: its bytes,
+// zeros after them, and its length in the last byte. Two texts are equal exactly when their
+// words are.
 struct Words {
   std::uint64_t low;
   std::uint64_t high;
@@ -48,13 +47,11 @@ constexpr std::uint64_t wordAt(const char* p) {
   return word;
 }
 
-// For each length n, the words with every bit of the first n bytes set and none of the others;
-// for kNameRoom, which stands for every longer text, those of the kNameRoom - 1 bytes the words
-// hold.
-inline constexpr std::array<Words, kNameRoom + 1> kFirstBytes = [] {
-  std::array<Words, kNameRoom + 1> masks{};
-  for (std::size_t n = 0; n <= kNameRoom; ++n) {
-    for (std::size_t i = 0; i < n && i < kNameRoom - 1; ++i) {
+// For each length n, the words with every bit of the first n bytes set and none of the others.
+inline constexpr std::array<Words, kNameRoom> kFirstBytes = [] {
+  std::array<Words, kNameRoom> masks{};
+  for (std::size_t n = 0; n < kNameRoom; ++n) {
+    for (std::size_t i = 0; i < n; ++i) {
       std::uint64_t& word = i < 8 ? masks.at(n).low : masks.at(n).high;
       word |= std::uint64_t{0xFF} << (8 * (i % 8));
     }
@@ -62,8 +59,7 @@ inline constexpr std::array<Words, kNameRoom + 1> kFirstBytes = [] {
   return masks;
 }();
 
-// Returns the words of the n bytes at p, from one read of the 16 bytes at p; for n of kNameRoom,
-// the words of the first kNameRoom - 1 bytes with that length.
+// Returns the words of the n bytes at p, from one read of the 16 bytes at p.
 constexpr Words wordsOfSixteen(const char* p, std::size_t n) {
   const Words& keep = kFirstBytes[n];
   return {wordAt(p) & keep.low, (wordAt(p + 8) & keep.high) | std::uint64_t{n} << kLengthShift};
@@ -77,9 +73,8 @@ constexpr Words wordsOfSixteen(const char* p, std::size_t n) {
   return wordsOfSixteen(bytes.data(), n);
 }
 
-// Returns the words of the n bytes at p (0 to kNameRoom), of which `room` can be read: where 16
-// can, two loads and a mask by the length, with no branch on it. Where fewer can, n is below
-// kNameRoom, as the text of kNameRoom bytes or more is held whole.
+// Returns the words of the n bytes at p (1 to kNameRoom - 1), of which `room` can be read: where
+// 16 can, two loads and a mask by the length, with no branch on it.
 inline Words wordsOf(const char* p, std::size_t n, std::size_t room) {
   if (room < kNameRoom) return wordsOfShort(p, n);
   return wordsOfSixteen(p, n);
@@ -227,9 +222,18 @@ struct FieldSet {
 
 namespace field_names {
 
-// The same as fieldNamed for a key of ASCII bytes as `words` (for a longer key, its first
-// kNameRoom - 1 bytes): it can only match a name of its own length, since under the case rule
-// each letter of a name matches one ASCII byte. Such a key
+// Returns whether every byte of `text`, longer than the words hold, is ASCII, eight at a time:
+// the last eight overlap the ones before them.
+inline bool isLongAsciiText(std::string_view text) {
+  const char* const p = text.data();
+  const std::size_t n = text.size();
+  std::uint64_t bits = wordAt(p + n - 8);
+  for (std::size_t at = 0; at + 8 < n; at += 8) bits |= wordAt(p + at);
+  return (bits & kTopBits) == 0;
+}
+
+// The same as fieldNamed for a key of ASCII bytes as `words`: it can only match a name of its own
+// length, since under the case rule each letter of a name matches one ASCII byte. Such a key
 // matches one name at the most (distinctUnderCase), which is then also any name it equals
 // exactly, and that name lies in the key's place. No branch: the answer is selected.
 template <typename Field, std::size_t N>
@@ -267,14 +271,14 @@ template <typename Field, std::size_t N>
 template <typename Field, std::size_t N>
 [[gnu::always_inline]] inline Field fieldNamed(std::string_view key, std::size_t room,
                                                const FieldSet<Field, N>& fields) {
-  // A key longer than any name is taken by its first kNameRoom - 1 bytes and the length kNameRoom,
-  // which no name has, so that no branch tells the lengths apart. Where those bytes are ASCII the
-  // key matches no name: a letter of a name matches one ASCII byte, so the key holds more
-  // characters than the longest name has letters. An empty key matches none either.
-  const std::size_t n = key.size() < kNameRoom ? key.size() : kNameRoom;
-  const field_names::Words words = field_names::wordsOf(key.data(), n, room);
-  if (((words.low | words.high) & field_names::kTopBits) == 0) {
-    return field_names::asciiFieldNamed(words, fields);
+  const std::size_t n = key.size();
+  if (n - 1 < kNameRoom - 1) {  // 1 to kNameRoom - 1 bytes, the lengths a name may have
+    const field_names::Words words = field_names::wordsOf(key.data(), n, room);
+    if (((words.low | words.high) & field_names::kTopBits) == 0) {
+      return field_names::asciiFieldNamed(words, fields);
+    }
+  } else if (n == 0 || field_names::isLongAsciiText(key)) {
+    return Field{};  // longer than any name, or empty
   }
   return field_names::foldedFieldNamed(key, fields);
 }

@@ -65,19 +65,15 @@ class Cursor {
   bool nextMember(std::string_view& key, bool& escaped) {
     // Inline, the common case: the key right at the cursor or after its comma, without escapes,
     // and the colon right after it, validated already. The comma is stepped over without a
-    // branch, and the key's end is looked for in its first kKeyLook bytes at once.
+    // branch, and a key's end is most often among the first bytes looked at.
     if (settled_ - p_ >= 2) {  // no offset taken from p_, which is null once stopped
       const char* const at = p_ + static_cast<int>(*p_ == ',');
       const char* const begin = at + 1;
-      if (*at == '"' && heldFrom(begin) >= kKeyLook) {
-        // The first quote or backslash in the kKeyLook bytes at the key, else the byte after
-        // them, with no branch on where it lies: the keys are of every length up to there.
-        const std::uint64_t mask =
-            simd::quoteOrBackslashMask(begin) |
-            std::uint64_t{simd::quoteOrBackslashMask(begin + simd::kMaskBytes)}
-                << simd::kMaskBytes |
-            std::uint64_t{1} << kKeyLook;
-        const char* const stop = begin + __builtin_ctzll(mask);
+      if (*at == '"' && heldFrom(begin) >= simd::kMaskBytes) {
+        const unsigned mask = simd::quoteOrBackslashMask(begin);
+        const char* const stop = mask != 0
+                                     ? begin + __builtin_ctz(mask)
+                                     : simd::findQuoteOrBackslash(begin + simd::kMaskBytes, end_);
         if (stop + 1 < settled_ && *stop == '"' && stop[1] == ':') {
           key = {begin, static_cast<std::size_t>(stop - begin)};
           escaped = false;
@@ -122,8 +118,6 @@ class Cursor {
   // Whether the scanner has read the closing byte of the array or object with that entry.
   bool isClosed(std::size_t container) const;
 
-  // The bytes from a key's start that the inline part of nextMember() looks at for its end.
-  static constexpr std::size_t kKeyLook = 2 * simd::kMaskBytes;
   // nextMember() and skip() for all that their inline parts leave.
   bool nextMemberByBytes(std::string_view& key, bool& escaped);
   void skipValue();
