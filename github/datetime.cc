@@ -5,8 +5,10 @@
 #include "github/datetime.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -235,6 +237,83 @@ std::optional<Failure> readFields(std::string_view text, Fields& fields) {
   return std::nullopt;
 }
 
+// The form nearly every date-time takes, in UTC and without a fraction: 'd' stands for a digit,
+// every other byte for itself. A text of this form is read in one go, its digits judged eight
+// bytes at a time; any other text, and one whose numbers are out of range, goes the element walk
+// above, which tells the first fault.
+constexpr std::string_view kCommonForm = "dddd-dd-ddTdd:dd:ddZ";
+constexpr std::size_t kWordBytes = 8;
+// The starts of the three words that cover the form, the last overlapping the one before.
+constexpr std::array<std::size_t, 3> kWordStarts = {0, kWordBytes, kCommonForm.size() - kWordBytes};
+
+// For one word of the form: the bits a byte must have as given (a digit's high half, 0x3_,
+// and every bit of a fixed byte), those bits' values, and what is added to each digit so that
+// only 0x30 to 0x39 keep a high half of 3.
+struct WordRule {
+  std::uint64_t kept = 0;
+  std::uint64_t want = 0;
+  std::uint64_t digit_carry = 0;
+};
+
+constexpr std::array<WordRule, kWordStarts.size()> kWordRules = [] {
+  std::array<WordRule, kWordStarts.size()> rules{};
+  for (std::size_t w = 0; w < kWordStarts.size(); ++w) {
+    for (std::size_t i = 0; i < kWordBytes; ++i) {
+      const char c = kCommonForm[kWordStarts.at(w) + i];
+      const unsigned shift = 8 * static_cast<unsigned>(i);
+      const bool digit = c == 'd';
+      rules.at(w).kept |= std::uint64_t{digit ? 0xF0U : 0xFFU} << shift;
+      rules.at(w).want |= std::uint64_t{digit ? 0x30U : static_cast<unsigned char>(c)} << shift;
+      if (digit) rules.at(w).digit_carry |= std::uint64_t{0x06} << shift;
+    }
+  }
+  return rules;
+}();
+
+// Returns the eight bytes at p as one little-endian word, from one load.
+std::uint64_t wordAt(const char* p) {
+  static_assert(std::endian::native == std::endian::little);
+  std::uint64_t word = 0;
+  std::memcpy(&word, p, kWordBytes);
+  return word;
+}
+
+// Whether `word` fits its rule: each fixed byte as given, each digit 0 to 9. A byte above 0xF9
+// may carry into the next one, but it has failed the first test already.
+constexpr bool fitsWord(std::uint64_t word, const WordRule& rule) {
+  return ((word & rule.kept) == rule.want) & (((word + rule.digit_carry) & rule.kept) == rule.want);
+}
+
+// Returns the number that the `count` digits at `at` of `text` write.
+int digitsAt(std::string_view text, std::size_t at, std::size_t count) {
+  int value = 0;
+  for (std::size_t i = 0; i < count; ++i) value = value * 10 + (text[at + i] - '0');
+  return value;
+}
+
+// Reads a text of the common form into `fields`; false when it is not of that form or a number
+// is out of range, which the element walk then reports.
+bool readCommonForm(std::string_view text, Fields& fields) {
+  if (text.size() != kCommonForm.size()) return false;
+  bool fits = true;
+  for (std::size_t w = 0; w < kWordStarts.size(); ++w) {
+    fits &= fitsWord(wordAt(text.data() + kWordStarts.at(w)), kWordRules.at(w));
+  }
+  if (!fits) return false;
+  auto& n = fields.numbers;
+  n[kYear] = digitsAt(text, 0, 4);
+  n[kMonth] = digitsAt(text, 5, 2);
+  n[kDay] = digitsAt(text, 8, 2);
+  n[kHour] = digitsAt(text, 11, 2);
+  n[kMinute] = digitsAt(text, 14, 2);
+  n[kSecond] = digitsAt(text, 17, 2);
+  for (const Element element : {kMonth, kDay, kHour, kMinute, kSecond}) {
+    const ElementRule& rule = kElements[element];
+    if (n[element] < rule.min_value || n[element] > rule.max_value) return false;
+  }
+  return n[kDay] <= daysInMonth(n[kYear], n[kMonth]);
+}
+
 // Returns the instant that the fields describe, with its zone.
 DateTime toDateTime(const Fields& fields) {
   const auto& n = fields.numbers;
@@ -303,6 +382,8 @@ std::string failureMessage(std::string_view text, const Failure& failure) {
 
 base::Result<DateTime> parseDateTime(std::string_view text) {
   Fields fields;
+  if (readCommonForm(text, fields)) return toDateTime(fields);
+  fields = Fields{};
   if (const std::optional<Failure> failure = readFields(text, fields)) {
     return base::Error{failureMessage(text, *failure)};
   }

@@ -249,3 +249,45 @@ TEST(ParseDateTime, EveryProperPrefixFails) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text of the common form, UTC and without a fraction, is read in one go; the same text with
+// a zero fraction before its Z is walked element by element, so the two must agree. They are
+// compared for every one-byte change of a valid text, with bytes at the edges of the digits and
+// of the fixed bytes (and ones whose high half is 3 but are no digit), and for numbers at the
+// edges of their ranges.
+TEST(ParseDateTime, CommonFormReadsAsTheElementWalk) {
+  std::vector<std::string> texts;
+  constexpr std::string_view kValid = "2024-02-29T23:59:59Z";
+  constexpr std::string_view kProbes = "/0159:;*-T:Z?tz \x7F\x80\xB0\xF9\xFA\xFF";
+  for (std::size_t at = 0; at + 1 < kValid.size(); ++at) {
+    for (const char probe : kProbes) {
+      std::string text(kValid);
+      text[at] = probe;
+      texts.push_back(text);
+    }
+  }
+  for (const char* edge :
+       {"2023-02-29T00:00:00Z", "2023-02-28T00:00:00Z", "2024-04-31T00:00:00Z",
+        "2024-04-30T00:00:00Z", "2024-00-10T00:00:00Z", "2024-13-10T00:00:00Z",
+        "2024-12-00T00:00:00Z", "2024-12-32T00:00:00Z", "2024-12-31T24:00:00Z",
+        "2024-12-31T00:60:00Z", "2024-12-31T00:00:60Z", "1900-02-29T00:00:00Z",
+        "2000-02-29T00:00:00Z", "0000-01-01T00:00:00Z", "9999-12-31T23:59:59Z"}) {
+    texts.emplace_back(edge);
+  }
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    ASSERT_EQ(text.size(), kValid.size());
+    std::string walked = text.substr(0, text.size() - 1);
+    walked.append(".0").push_back(text.back());
+    const auto common = parseDateTime(text);
+    const auto reference = parseDateTime(walked);
+    ASSERT_EQ(common.has_value(), reference.has_value());
+    if (common) {
+      EXPECT_EQ(*common, *reference);
+    }
+  }
+}
+
+}  // namespace

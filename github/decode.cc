@@ -201,14 +201,18 @@ class Decoder {
   void storeIssue(Issue& issue) {
     in().enter();
     Field field = Field::kNone;
-    while (!stop_ && nextField(kIssueFields, field)) {
+    // Only the creation time stops decoding, so only after it is that looked at.
+    while (nextField(kIssueFields, field)) {
       switch (field) {
       case Field::kNumber: storeInteger(issue.Number, field); break;
       case Field::kIssueHTMLURL: storeText(issue.HTMLURL, field); break;
       case Field::kTitle: storeText(issue.Title, field); break;
       case Field::kState: storeText(issue.State, field); break;
       case Field::kUser: storeUser(issue.User); break;
-      case Field::kCreatedAt: decodeDateTime(issue.CreatedAt); break;
+      case Field::kCreatedAt:
+        decodeDateTime(issue.CreatedAt);
+        if (stop_) return;
+        break;
       case Field::kBody: storeText(issue.Body, field); break;
       default: in().skip(); break;
       }

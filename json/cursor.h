@@ -64,20 +64,31 @@ class Cursor {
   // view that lasts until the cursor next moves) and sets `escaped` when they hold an escape.
   bool nextMember(std::string_view& key, bool& escaped) {
     // Inline, the common case: the key right at the cursor or after its comma, without escapes,
-    // and the colon right after it, validated already.
-    const char* at = p_;
-    if (at < settled_ && *at == ',') ++at;
-    if (at < settled_ && *at == '"') {
+    // and the colon right after it, validated already. The comma is stepped over without a
+    // branch, and a key's end is most often among the first bytes looked at.
+    if (settled_ - p_ >= 2) {  // no offset taken from p_, which is null once stopped
+      const char* const at = p_ + static_cast<int>(*p_ == ',');
       const char* const begin = at + 1;
-      const char* const stop = simd::findQuoteOrBackslash(begin, end_);  // within the token
-      if (*stop == '"' && stop + 1 < settled_ && stop[1] == ':') {
-        key = {begin, static_cast<std::size_t>(stop - begin)};
-        escaped = false;
-        p_ = stop + 2;
-        return true;
+      if (*at == '"' && heldFrom(begin) >= simd::kMaskBytes) {
+        const unsigned mask = simd::quoteOrBackslashMask(begin);
+        const char* const stop = mask != 0
+                                     ? begin + __builtin_ctz(mask)
+                                     : simd::findQuoteOrBackslash(begin + simd::kMaskBytes, end_);
+        if (stop + 1 < settled_ && *stop == '"' && stop[1] == ':') {
+          key = {begin, static_cast<std::size_t>(stop - begin)};
+          escaped = false;
+          p_ = stop + 2;
+          return true;
+        }
       }
     }
-    return nextMemberByBytes(key, escaped);
+    // Through locals, so that the caller's key and flag need no address and stay in registers.
+    std::string_view found;
+    bool found_escaped = false;
+    const bool more = nextMemberByBytes(found, found_escaped);
+    key = found;
+    escaped = found_escaped;
+    return more;
   }
   // Returns how many bytes from p on are held, for p among them (a key's bytes, until the cursor
   // next moves): as many can be read from p at once.

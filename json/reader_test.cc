@@ -255,6 +255,34 @@ TEST(Reader, ScalarsEndAtEachByteThatMayFollowThem) {
 
 // A read failure ends the walk where it happens: the cursor stops, and finish() returns the
 // failure unchanged.
+// A key ends at its closing quote whatever its length: shorter than the sixteen bytes looked at
+// first, as long, or longer, and with an escape before, at or after the sixteenth byte. Members
+// follow one another without blanks, and a long text after them keeps many bytes held.
+TEST(Reader, KeysEndAtTheirQuoteAcrossTheFirstSixteenBytes) {
+  const std::string kTail = R"("t":"0123456789abcdef0123456789abcdef"})";
+  constexpr std::size_t kLengths[] = {1, 14, 15, 16, 17, 31, 32, 33};
+  for (const std::size_t length : kLengths) {
+    for (std::size_t escape_at = 0; escape_at <= length; ++escape_at) {
+      // escape_at == length stands for a key without an escape.
+      std::string key(length, 'k');
+      std::string want_key = key;
+      if (escape_at < length) {
+        key.replace(escape_at, 1, "\\n");
+        want_key = key + "(escaped)";
+      }
+      std::string json = R"({"a":1,")";
+      json.append(key).append(R"(":2,)").append(kTail);
+      std::string want = "{a:1,";
+      want.append(want_key).append(":2,t:\"0123456789abcdef0123456789abcdef\",}");
+      SCOPED_TRACE(json);
+      for (const std::size_t chunk : kChunkSizes) {
+        SCOPED_TRACE(chunk);
+        EXPECT_EQ(outcome(json, chunk), want);
+      }
+    }
+  }
+}
+
 TEST(Reader, ReadFailurePassesUnchanged) {
   base::MemoryStream stream(R"({"a": 1, "b": 2})", 3);
   stream.failAt(9, base::Error{"connection reset by peer"});

@@ -43,6 +43,26 @@ inline const char* findStringSpecial(const char* p, const char* end) {
   return end;
 }
 
+// The bytes that quoteOrBackslashMask() looks at.
+inline constexpr std::size_t kMaskBytes = 16;
+
+// Returns a mask with bit i set where p[i] is a double quote or a backslash, for the kMaskBytes
+// bytes at p.
+inline unsigned quoteOrBackslashMask(const char* p) {
+#if defined(__SSE2__)
+  const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('"')),
+                                    _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\\')));
+  return static_cast<unsigned>(_mm_movemask_epi8(hits));
+#else
+  unsigned mask = 0;
+  for (std::size_t i = 0; i < kMaskBytes; ++i) {
+    if (p[i] == '"' || p[i] == '\\') mask |= 1U << i;
+  }
+  return mask;
+#endif
+}
+
 // Returns the first byte in [p, end) that is a double quote or a backslash, or end. With
 // `kWide`, thirty-two bytes a step, for texts longer than a key.
 template <bool kWide = false>
@@ -60,14 +80,11 @@ inline const char* findQuoteOrBackslash(const char* p, const char* end) {
     const unsigned mask = low_mask | high_mask << 16U;
     if (mask != 0) return p + __builtin_ctz(mask);
   }
-  for (; end - p >= 16; p += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hits =
-        _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+#endif
+  for (; end - p >= static_cast<std::ptrdiff_t>(kMaskBytes); p += kMaskBytes) {
+    const unsigned mask = quoteOrBackslashMask(p);
     if (mask != 0) return p + __builtin_ctz(mask);
   }
-#endif
   for (; p < end; ++p) {
     if (*p == '"' || *p == '\\') return p;
   }
