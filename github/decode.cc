@@ -235,8 +235,8 @@ class Decoder {
   }
 
   void storeText(std::string& text, Field field) {
+    if (in().atString()) return in().text(text, text_scratch_);
     const json::Kind kind = in().peek();
-    if (kind == json::Kind::kString) return in().text(text, text_scratch_);
     if (kind == json::Kind::kNull) return in().skip();
     mismatch(json::kindWord(kind), field);
   }

@@ -38,6 +38,9 @@ class Cursor {
 
   // Returns the kind of the value that starts at the cursor.
   Kind peek();
+  // Whether the value at the cursor is a string: peek() == Kind::kString, inline, for the fields
+  // that expect one.
+  bool atString() { return awaitToken() && *p_ == '"'; }
 
   // Consumes a string; returns the bytes between its quotes, escapes untouched. The view lasts
   // until the cursor next moves.

@@ -208,6 +208,21 @@ TEST(Reader, LongTextsReadAsTheBytePathWritesThem) {
   }
 }
 
+// A skipped string ends at its closing quote, however long it is next to the steps its search
+// takes, and wherever an escaped quote or backslash stands in it.
+TEST(Reader, SkippedStringsEndAtTheirQuoteWhateverTheirLength) {
+  for (std::size_t length = 0; length < 200; ++length) {
+    for (const std::size_t escape_at : {std::size_t{0}, length / 2, length, std::size_t{500}}) {
+      std::string raw(length, 'a');
+      if (escape_at <= length) raw.insert(escape_at, escape_at % 2 == 0 ? "\\\"" : "\\\\");
+      std::string json = "{\"skipped\":\"";
+      json.append(raw).append("\",\"after\":1}");
+      ASSERT_EQ(outcome(json, std::numeric_limits<std::size_t>::max()), "{skipped:_,after:1,}")
+          << "length " << length << ", escape at " << escape_at;
+    }
+  }
+}
+
 // Returns `pattern` with each '#' replaced by `number`.
 std::string withNumber(std::string_view pattern, std::string_view number) {
   std::string out;

@@ -64,21 +64,22 @@ inline unsigned quoteOrBackslashMask(const char* p) {
 }
 
 // Returns the first byte in [p, end) that is a double quote or a backslash, or end. With
-// `kWide`, thirty-two bytes a step, for texts longer than a key.
+// `kWide`, sixty-four bytes a step, for texts longer than a key: most skipped texts end in the
+// first step, where the step's length, not the text's, decides how often the search goes on.
 template <bool kWide = false>
 inline const char* findQuoteOrBackslash(const char* p, const char* end) {
 #if defined(__SSE2__)
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i backslash = _mm_set1_epi8('\\');
-  for (; kWide && end - p >= 32; p += 32) {
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-    const auto low_mask = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(low, quote), _mm_cmpeq_epi8(low, backslash))));
-    const auto high_mask = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(high, quote), _mm_cmpeq_epi8(high, backslash))));
-    const unsigned mask = low_mask | high_mask << 16U;
-    if (mask != 0) return p + __builtin_ctz(mask);
+  const auto maskAt = [&](const char* at) -> std::uint64_t {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash))));
+  };
+  for (; kWide && end - p >= 64; p += 64) {
+    const std::uint64_t mask =
+        maskAt(p) | maskAt(p + 16) << 16U | maskAt(p + 32) << 32U | maskAt(p + 48) << 48U;
+    if (mask != 0) return p + __builtin_ctzll(mask);
   }
 #endif
   for (; end - p >= static_cast<std::ptrdiff_t>(kMaskBytes); p += kMaskBytes) {
